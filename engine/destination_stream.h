@@ -1,0 +1,20 @@
+#pragma once
+
+#include <cstddef>
+
+namespace engine {
+
+// A byte sink for the download stream. Every operation raises a platform::FileError
+// when it fails.
+class DestinationStream {
+public:
+    virtual ~DestinationStream() = default;
+
+    // Hands all count bytes on, or raises.
+    virtual void Write(const char* bytes, size_t count) = 0;
+    // Returns only when everything written has been handed on to the device or connection.
+    virtual void Flush() = 0;
+    virtual void Close() = 0;
+};
+
+}  // namespace engine

@@ -1,0 +1,32 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "engine/destination_stream.h"
+#include "engine/file_kind.h"
+
+namespace engine {
+
+// Frames a download for the device: header, for Flash the fixed S0 record, every source
+// line closed by CR LF, and the terminator. File errors from the stream pass through.
+class DownloadStreamWriter {
+public:
+    DownloadStreamWriter(DestinationStream& stream, FileKind kind);
+
+    // The kind's header with its zero byte; flushed for Flash only.
+    void WriteHeader();
+    // Flash only: the S0 record, flushed.
+    void WriteS0Record();
+    // The line's bytes and CR LF in one write, flushed.
+    void WriteLine(std::string_view line);
+    // The terminator with its zero byte, not flushed.
+    void WriteTerminator();
+
+private:
+    DestinationStream& stream_;
+    FileKind kind_;
+    std::string framed_;  // reused for every line, so the per-line path allocates nothing
+};
+
+}  // namespace engine

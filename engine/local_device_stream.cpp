@@ -1,0 +1,10 @@
+#include "engine/local_device_stream.h"
+
+namespace engine {
+
+std::unique_ptr<LocalDeviceStream> LocalDeviceStream::Open(const std::string& path,
+                                                           platform::WaitLimits limits) {
+    return std::unique_ptr<LocalDeviceStream>(new LocalDeviceStream(path, limits));
+}
+
+}  // namespace engine

@@ -1,0 +1,31 @@
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "engine/destination_stream.h"
+#include "platform/posix/device_file.h"
+#include "platform/posix/wait_limits.h"
+
+namespace engine {
+
+// A local device, serial or parallel port, or any existing file, opened for writing.
+class LocalDeviceStream : public DestinationStream {
+public:
+    // Opens path (a device name such as "COM1" or a file path); raises a FileError when
+    // it does not exist, is in use or may not be written.
+    static std::unique_ptr<LocalDeviceStream> Open(const std::string& path,
+                                                   platform::WaitLimits limits = {});
+
+    void Write(const char* bytes, size_t count) override { device_.Write(bytes, count); }
+    void Flush() override { device_.Flush(); }
+    void Close() override { device_.Close(); }
+
+private:
+    LocalDeviceStream(const std::string& path, platform::WaitLimits limits)
+        : device_(path, limits) {}
+
+    platform::DeviceFile device_;
+};
+
+}  // namespace engine

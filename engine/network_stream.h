@@ -1,0 +1,36 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "engine/destination.h"
+#include "engine/destination_stream.h"
+#include "platform/posix/tcp_socket.h"
+#include "platform/posix/wait_limits.h"
+
+namespace engine {
+
+// A TCP connection to the device's download service. It owns its socket: the two are
+// released together.
+class NetworkStream : public DestinationStream {
+public:
+    explicit NetworkStream(std::uint16_t port = kDevicePort, platform::WaitLimits limits = {})
+        : port_(port), socket_(limits) {}
+
+    // The set-up steps, in this order; after a false, LastError() is the socket error code.
+    [[nodiscard]] bool Create() { return socket_.Create(); }
+    [[nodiscard]] bool SetKeepAlive() { return socket_.SetKeepAlive(); }
+    [[nodiscard]] bool Connect(const std::string& host) { return socket_.Connect(host, port_); }
+    int LastError() const { return socket_.LastError(); }
+
+    void Write(const char* bytes, size_t count) override { socket_.SendAll(bytes, count); }
+    // Write returns only once every byte is with the system, so nothing is left to push.
+    void Flush() override {}
+    void Close() override { socket_.CloseGracefully(); }
+
+private:
+    std::uint16_t port_;
+    platform::TcpSocket socket_;
+};
+
+}  // namespace engine

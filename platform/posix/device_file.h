@@ -1,0 +1,51 @@
+#pragma once
+
+#include <cstddef>
+#include <memory>
+#include <string>
+
+#include "platform/posix/serial_line.h"
+#include "platform/posix/unique_fd.h"
+#include "platform/posix/wait_limits.h"
+
+namespace platform {
+
+// A local device or existing file opened for writing: never created, never truncated,
+// written from its first byte, held under an exclusive lock. A terminal device is put
+// into raw output for the time it is open.
+class DeviceFile {
+public:
+    // name is a device name or a path; raises a FileError when it cannot be opened.
+    DeviceFile(const std::string& name, WaitLimits limits);
+    ~DeviceFile();
+    DeviceFile(const DeviceFile&) = delete;
+    DeviceFile& operator=(const DeviceFile&) = delete;
+
+    void Write(const char* bytes, size_t count);
+
+    // Returns when every byte written has been handed on to the device: a serial line
+    // has sent them, a device that can sync has synced. A regular file has nothing to
+    // wait for once write() has returned.
+    void Flush();
+
+    // Drains and restores a serial line, makes a regular file durable, and closes.
+    // Failures are raised; the descriptor is released whatever happens.
+    void Close();
+
+    const std::string& Path() const { return path_; }
+
+private:
+    enum class Kind { RegularFile, SerialLine, Pipe, OtherDevice };
+
+    void OpenLocked();
+    void SyncIfSupported();
+    void FinishOutput();
+
+    std::string path_;
+    WaitLimits limits_;
+    UniqueFd fd_;
+    Kind kind_ = Kind::OtherDevice;
+    std::unique_ptr<SerialLine> serial_;
+};
+
+}  // namespace platform

@@ -1,0 +1,152 @@
+#include "platform/posix/file_error.h"
+
+#include <cerrno>
+#include <cstring>
+
+namespace platform {
+
+FileErrorCause CauseFromErrno(int error) {
+    switch (error) {
+        case 0:
+            return FileErrorCause::None;
+        case ENOENT:
+        case ENXIO:
+        case ENODEV:
+            return FileErrorCause::FileNotFound;
+        case ENOTDIR:
+        case ENAMETOOLONG:
+        case ELOOP:
+            return FileErrorCause::BadPath;
+        case EMFILE:
+        case ENFILE:
+            return FileErrorCause::TooManyOpenFiles;
+        case EACCES:
+        case EPERM:
+        case EROFS:
+        case EISDIR:
+        case ETXTBSY:
+            return FileErrorCause::AccessDenied;
+        case EBADF:
+            return FileErrorCause::InvalidFile;
+        case ESPIPE:
+            return FileErrorCause::BadSeek;
+        case EIO:
+            return FileErrorCause::HardIO;
+        case EWOULDBLOCK:
+            return FileErrorCause::SharingViolation;
+        case ENOLCK:
+        case EDEADLK:
+            return FileErrorCause::LockViolation;
+        case ENOSPC:
+        case EDQUOT:
+        case EFBIG:
+            return FileErrorCause::DiskFull;
+        default:
+            return FileErrorCause::Generic;
+    }
+}
+
+const char* CauseName(FileErrorCause cause) {
+    switch (cause) {
+        case FileErrorCause::None: return "none";
+        case FileErrorCause::Generic: return "generic";
+        case FileErrorCause::FileNotFound: return "file not found";
+        case FileErrorCause::BadPath: return "bad path";
+        case FileErrorCause::TooManyOpenFiles: return "too many open files";
+        case FileErrorCause::AccessDenied: return "access denied";
+        case FileErrorCause::InvalidFile: return "invalid file";
+        case FileErrorCause::RemoveCurrentDir: return "remove current directory";
+        case FileErrorCause::DirectoryFull: return "directory full";
+        case FileErrorCause::BadSeek: return "bad seek";
+        case FileErrorCause::HardIO: return "hard I/O";
+        case FileErrorCause::SharingViolation: return "sharing violation";
+        case FileErrorCause::LockViolation: return "lock violation";
+        case FileErrorCause::DiskFull: return "disk full";
+        case FileErrorCause::EndOfFile: return "end of file";
+    }
+    return "unknown";
+}
+
+std::string CauseText(FileErrorCause cause) {
+    return std::to_string(static_cast<int>(cause)) + " (" + CauseName(cause) + ")";
+}
+
+namespace {
+
+std::string WhatWentWrong(FileErrorCause cause, const std::string& path) {
+    const std::string quoted = "\"" + path + "\"";
+    switch (cause) {
+        case FileErrorCause::None:
+            return "No error occurred with " + quoted + ".";
+        case FileErrorCause::FileNotFound:
+            return quoted + " was not found.";
+        case FileErrorCause::BadPath:
+            return quoted + " contains an incorrect path.";
+        case FileErrorCause::TooManyOpenFiles:
+            return quoted + " could not be opened because there are too many open files.";
+        case FileErrorCause::AccessDenied:
+            return "Access to " + quoted + " was denied.";
+        case FileErrorCause::InvalidFile:
+            return "An invalid file handle was used with " + quoted + ".";
+        case FileErrorCause::RemoveCurrentDir:
+            return "The current directory could not be removed while using " + quoted + ".";
+        case FileErrorCause::DirectoryFull:
+            return "The directory of " + quoted + " is full.";
+        case FileErrorCause::BadSeek:
+            return "A seek failed on " + quoted + ".";
+        case FileErrorCause::HardIO:
+            return "A hardware I/O error was reported while accessing " + quoted + ".";
+        case FileErrorCause::SharingViolation:
+            return "A sharing violation occurred while accessing " + quoted +
+                   ": another program has it open.";
+        case FileErrorCause::LockViolation:
+            return "A locking violation occurred while accessing " + quoted + ".";
+        case FileErrorCause::DiskFull:
+            return "There is no space left to write " + quoted + ".";
+        case FileErrorCause::EndOfFile:
+            return "An attempt was made to access " + quoted + " past its end.";
+        case FileErrorCause::Generic:
+            break;
+    }
+    return "An unexpected error occurred while accessing " + quoted + ".";
+}
+
+bool StartsWith(const std::string& text, const char* prefix) {
+    return text.rfind(prefix, 0) == 0;
+}
+
+std::string RemedyFor(FileErrorCause cause, const std::string& path) {
+    if (cause != FileErrorCause::AccessDenied) return {};
+    if (StartsWith(path, "/dev/tty"))
+        return "\nTo use a serial port, your user must be a member of the dialout group.";
+    if (StartsWith(path, "/dev/lp") || StartsWith(path, "/dev/parport"))
+        return "\nTo use a parallel port, your user must be a member of the lp group.";
+    return {};
+}
+
+}  // namespace
+
+FileError::FileError(FileErrorCause cause, std::string path, int errorNumber, std::string detail)
+    : std::runtime_error(WhatWentWrong(cause, path)),
+      cause_(cause),
+      path_(std::move(path)),
+      errorNumber_(errorNumber),
+      detail_(std::move(detail)) {}
+
+FileError FileError::FromErrno(int errorNumber, std::string path) {
+    return FileError(CauseFromErrno(errorNumber), std::move(path), errorNumber);
+}
+
+std::string FileError::Description() const {
+    std::string text = what();
+    if (!detail_.empty()) {
+        text += "\n" + detail_;
+    } else if (errorNumber_ != 0) {
+        text += "\nSystem error: ";
+        text += std::strerror(errorNumber_);
+        text += ".";
+    }
+    return text + RemedyFor(cause_, path_);
+}
+
+}  // namespace platform

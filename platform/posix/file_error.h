@@ -1,0 +1,61 @@
+#pragma once
+
+#include <stdexcept>
+#include <string>
+
+namespace platform {
+
+// The cause a file error carries; the numbers are part of what the user is shown.
+enum class FileErrorCause : int {
+    None = 0,
+    Generic = 1,
+    FileNotFound = 2,
+    BadPath = 3,
+    TooManyOpenFiles = 4,
+    AccessDenied = 5,
+    InvalidFile = 6,
+    RemoveCurrentDir = 7,
+    DirectoryFull = 8,
+    BadSeek = 9,
+    HardIO = 10,
+    SharingViolation = 11,
+    LockViolation = 12,
+    DiskFull = 13,
+    EndOfFile = 14,
+};
+
+// The cause that an errno from open, read, write, sync or close stands for.
+FileErrorCause CauseFromErrno(int error);
+
+// Short lower-case name of a cause, such as "file not found".
+const char* CauseName(FileErrorCause cause);
+
+// Number and name of a cause, such as "2 (file not found)".
+std::string CauseText(FileErrorCause cause);
+
+// The failure raised by every file and stream operation.
+class FileError : public std::runtime_error {
+public:
+    // detail, when given, replaces the system's text for errorNumber in Description().
+    FileError(FileErrorCause cause, std::string path, int errorNumber = 0, std::string detail = {});
+
+    // The errno that caused the failure, mapped onto its cause.
+    static FileError FromErrno(int errorNumber, std::string path);
+
+    FileErrorCause Cause() const { return cause_; }
+    const std::string& Path() const { return path_; }
+    int ErrorNumber() const { return errorNumber_; }
+
+    // The standard description shown to the user when the error is not handled by
+    // the operation that raised it: the path, what went wrong, the system's text and,
+    // where one is known, the usual remedy.
+    std::string Description() const;
+
+private:
+    FileErrorCause cause_;
+    std::string path_;
+    int errorNumber_;
+    std::string detail_;
+};
+
+}  // namespace platform

@@ -1,0 +1,35 @@
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <vector>
+
+namespace platform {
+
+// Splits what a descriptor yields into lines. A line ends at LF, and a CR just before
+// that LF belongs to the line end; a lone CR stays in the line; a last line without a
+// line end is still a line; bytes pass through untouched, NUL included. Memory grows with
+// the longest line, never with the file.
+class LineReader {
+public:
+    static constexpr size_t kDefaultBufferSize = 64 * 1024;
+
+    // Reads fd, which the caller keeps open; path names it in errors.
+    LineReader(int fd, std::string path, size_t bufferSize = kDefaultBufferSize);
+
+    // Puts the next line, without its line end, into line and returns true; returns false
+    // at the end of the input. A read failure raises a FileError.
+    bool ReadLine(std::string& line);
+
+private:
+    bool Refill();
+
+    int fd_;
+    std::string path_;
+    std::vector<char> buffer_;
+    size_t begin_ = 0;
+    size_t end_ = 0;
+    bool atEnd_ = false;
+};
+
+}  // namespace platform

@@ -1,0 +1,109 @@
+#include "platform/posix/serial_line.h"
+
+#include <sys/ioctl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <thread>
+
+#include "platform/posix/file_error.h"
+
+namespace platform {
+
+using Clock = std::chrono::steady_clock;
+using std::chrono::microseconds;
+using std::chrono::milliseconds;
+
+namespace {
+
+int RetryOnInterrupt(int (*call)(int), int fd) {
+    int result;
+    do {
+        result = call(fd);
+    } while (result < 0 && errno == EINTR);
+    return result;
+}
+
+// The bytes still queued for output, or -1 where the driver cannot tell.
+int PendingOutput(int fd) {
+    int pending = 0;
+    return ::ioctl(fd, TIOCOUTQ, &pending) == 0 ? pending : -1;
+}
+
+long BitsPerSecond(speed_t speed) {
+    switch (speed) {
+        case B50: return 50;
+        case B75: return 75;
+        case B110: return 110;
+        case B134: return 134;
+        case B150: return 150;
+        case B200: return 200;
+        case B300: return 300;
+        case B600: return 600;
+        case B1200: return 1200;
+        case B1800: return 1800;
+        case B2400: return 2400;
+        case B4800: return 4800;
+        case B9600: return 9600;
+        case B19200: return 19200;
+        case B38400: return 38400;
+        case B57600: return 57600;
+        case B115200: return 115200;
+        case B230400: return 230400;
+        default: return 460800;
+    }
+}
+
+// About how long the line needs to send this many bytes, ten bits each, kept short so
+// that a stall is noticed in good time.
+microseconds SendTime(int fd, int bytes) {
+    termios settings{};
+    long bitsPerSecond = 9600;
+    if (::tcgetattr(fd, &settings) == 0) bitsPerSecond = BitsPerSecond(::cfgetospeed(&settings));
+    const auto time = microseconds(static_cast<long long>(bytes) * 10'000'000LL / bitsPerSecond);
+    return std::clamp(time, microseconds(200), microseconds(50'000));
+}
+
+}  // namespace
+
+void SerialLine::Configure() {
+    if (::tcgetattr(fd_, &saved_) != 0) throw FileError::FromErrno(errno, path_);
+    termios raw = saved_;
+    raw.c_oflag &= ~static_cast<tcflag_t>(OPOST);
+    if (::tcsetattr(fd_, TCSANOW, &raw) != 0) throw FileError::FromErrno(errno, path_);
+    configured_ = true;
+}
+
+void SerialLine::Drain(milliseconds stallTimeout) {
+    auto lastProgress = Clock::now();
+    int lastPending = PendingOutput(fd_);
+    while (lastPending > 0) {
+        std::this_thread::sleep_for(SendTime(fd_, lastPending));
+        const int pending = PendingOutput(fd_);
+        if (pending < lastPending) {
+            lastProgress = Clock::now();
+        } else if (Clock::now() - lastProgress >= stallTimeout) {
+            throw FileError(FileErrorCause::HardIO, path_, ETIMEDOUT,
+                            "The serial line sent nothing for a long time; the device may be "
+                            "switched off or holding off flow control.");
+        }
+        lastPending = pending;
+    }
+    // The queue is empty: what is left is at most the character in the transmitter.
+    if (RetryOnInterrupt(::tcdrain, fd_) != 0) throw FileError::FromErrno(errno, path_);
+}
+
+void SerialLine::Restore() {
+    if (!configured_) return;
+    configured_ = false;
+    if (::tcsetattr(fd_, TCSANOW, &saved_) != 0) throw FileError::FromErrno(errno, path_);
+}
+
+void SerialLine::RestoreNow() noexcept {
+    if (!configured_) return;
+    configured_ = false;
+    ::tcsetattr(fd_, TCSANOW, &saved_);
+}
+
+}  // namespace platform

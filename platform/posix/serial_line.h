@@ -1,0 +1,38 @@
+#pragma once
+
+#include <termios.h>
+
+#include <chrono>
+#include <string>
+
+namespace platform {
+
+// A terminal device used as a raw byte line. Configure() saves the user's settings and
+// turns off output processing only, so that every byte, CR and LF included, reaches the
+// line unchanged while speed, framing and flow control stay as the user set them.
+class SerialLine {
+public:
+    SerialLine(int fd, std::string path) : fd_(fd), path_(std::move(path)) {}
+    ~SerialLine() { RestoreNow(); }
+    SerialLine(const SerialLine&) = delete;
+    SerialLine& operator=(const SerialLine&) = delete;
+
+    void Configure();
+
+    // Returns when the line has sent every byte written so far. Raises a FileError when
+    // the output queue makes no progress for stallTimeout (flow control held off).
+    void Drain(std::chrono::milliseconds stallTimeout);
+
+    // Puts the saved settings back at once, without waiting for the output; a failure
+    // is raised only by Restore().
+    void Restore();
+    void RestoreNow() noexcept;
+
+private:
+    int fd_;
+    std::string path_;
+    termios saved_{};
+    bool configured_ = false;
+};
+
+}  // namespace platform

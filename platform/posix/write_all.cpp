@@ -1,0 +1,77 @@
+#include "platform/posix/write_all.h"
+
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+
+#include "platform/posix/blocking_hook.h"
+#include "platform/posix/file_error.h"
+
+namespace platform {
+
+using Clock = std::chrono::steady_clock;
+using std::chrono::milliseconds;
+
+ssize_t PlainWrite(int fd, const void* data, size_t count) { return ::write(fd, data, count); }
+
+ssize_t SendWithoutSignal(int fd, const void* data, size_t count) {
+    return ::send(fd, data, count, MSG_NOSIGNAL);
+}
+
+namespace {
+
+FileError StallError(const std::string& path, milliseconds stall) {
+    char seconds[32];
+    std::snprintf(seconds, sizeof seconds, "%g", static_cast<double>(stall.count()) / 1000.0);
+    return FileError(FileErrorCause::HardIO, path, ETIMEDOUT,
+                     std::string("The device accepted no data for ") + seconds +
+                         " s; it may be switched off, disconnected or holding off flow control.");
+}
+
+int PollMilliseconds(milliseconds slice) {
+    return static_cast<int>(std::max<milliseconds::rep>(0, slice.count()));
+}
+
+}  // namespace
+
+bool WaitWritable(int fd, milliseconds timeout, const std::string& path,
+                  const WritePolicy& policy) {
+    const auto deadline = Clock::now() + timeout;
+    for (;;) {
+        const auto remaining = std::chrono::duration_cast<milliseconds>(deadline - Clock::now());
+        if (remaining <= milliseconds::zero()) return false;
+        const auto slice = policy.callHook ? std::min(remaining, policy.hookInterval) : remaining;
+        pollfd pfd{fd, POLLOUT, 0};
+        const int ready = ::poll(&pfd, 1, PollMilliseconds(slice));
+        if (ready < 0 && errno != EINTR) throw FileError::FromErrno(errno, path);
+        if (ready > 0) return true;  // writable, or failed: the next write tells which
+        if (policy.callHook) CallBlockingHook();
+    }
+}
+
+void WriteAll(int fd, const char* data, size_t count, const std::string& path,
+              const WritePolicy& policy, WriteCall call) {
+    auto lastProgress = Clock::now();
+    while (count > 0) {
+        const ssize_t written = call(fd, data, count);
+        if (written > 0) {
+            data += written;
+            count -= static_cast<size_t>(written);
+            lastProgress = Clock::now();
+            continue;
+        }
+        if (written < 0 && errno == EINTR) continue;
+        if (written < 0 && errno != EAGAIN && errno != EWOULDBLOCK)
+            throw FileError::FromErrno(errno, path);
+        const auto waited = std::chrono::duration_cast<milliseconds>(Clock::now() - lastProgress);
+        if (waited >= policy.stallTimeout ||
+            !WaitWritable(fd, policy.stallTimeout - waited, path, policy))
+            throw StallError(path, policy.stallTimeout);
+    }
+}
+
+}  // namespace platform
