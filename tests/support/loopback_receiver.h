@@ -30,6 +30,8 @@ public:
         bool neverRead = false;
         // Receive buffer size, small to make a stall come quickly.
         int receiveBuffer = 0;
+        // A pause before every read, so that the sender still has bytes queued when it closes.
+        std::chrono::microseconds readDelay{0};
     };
 
     LoopbackReceiver() : LoopbackReceiver(Options{}) {}
@@ -109,6 +111,7 @@ private:
             pollfd pfd{connection, POLLIN, 0};
             if (::poll(&pfd, 1, 10) <= 0) continue;
             if (options_.neverRead) continue;
+            if (options_.readDelay.count() > 0) std::this_thread::sleep_for(options_.readDelay);
             size_t room = sizeof buffer;
             {
                 std::lock_guard<std::mutex> lock(mutex_);

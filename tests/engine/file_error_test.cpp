@@ -1,0 +1,67 @@
+#include "platform/posix/file_error.h"
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+
+namespace {
+
+using platform::FileError;
+using platform::FileErrorCause;
+
+TEST(FileError, MapsErrnoOntoCauses) {
+    struct Case {
+        int error;
+        FileErrorCause cause;
+    };
+    const Case cases[] = {
+        {0, FileErrorCause::None},
+        {ENOENT, FileErrorCause::FileNotFound},
+        {ENOTDIR, FileErrorCause::BadPath},
+        {ENAMETOOLONG, FileErrorCause::BadPath},
+        {EMFILE, FileErrorCause::TooManyOpenFiles},
+        {ENFILE, FileErrorCause::TooManyOpenFiles},
+        {EACCES, FileErrorCause::AccessDenied},
+        {EPERM, FileErrorCause::AccessDenied},
+        {EROFS, FileErrorCause::AccessDenied},
+        {EISDIR, FileErrorCause::AccessDenied},
+        {ENOSPC, FileErrorCause::DiskFull},
+        {EDQUOT, FileErrorCause::DiskFull},
+        {EIO, FileErrorCause::HardIO},
+        {EWOULDBLOCK, FileErrorCause::SharingViolation},
+        {ENOLCK, FileErrorCause::LockViolation},
+        {EBADF, FileErrorCause::InvalidFile},
+        {ESPIPE, FileErrorCause::BadSeek},
+        {EPIPE, FileErrorCause::Generic},
+        {EINVAL, FileErrorCause::Generic},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(platform::CauseFromErrno(c.error), c.cause) << "errno " << c.error;
+}
+
+TEST(FileError, CauseTextShowsTheNumberAndItsName) {
+    EXPECT_EQ(platform::CauseText(FileErrorCause::FileNotFound), "2 (file not found)");
+    EXPECT_EQ(platform::CauseText(FileErrorCause::SharingViolation), "11 (sharing violation)");
+    EXPECT_EQ(platform::CauseText(FileErrorCause::EndOfFile), "14 (end of file)");
+}
+
+TEST(FileError, DescriptionNamesThePathTheProblemAndTheSystemText) {
+    const FileError error = FileError::FromErrno(ENOENT, "/tmp/missing.bin");
+    EXPECT_EQ(error.Cause(), FileErrorCause::FileNotFound);
+    EXPECT_EQ(error.Path(), "/tmp/missing.bin");
+    EXPECT_EQ(error.ErrorNumber(), ENOENT);
+    EXPECT_EQ(error.Description(),
+              "\"/tmp/missing.bin\" was not found.\nSystem error: No such file or directory.");
+}
+
+TEST(FileError, DescriptionOfAnAccessDeniedPortNamesTheGroupToJoin) {
+    const std::string serial = FileError::FromErrno(EACCES, "/dev/ttyS0").Description();
+    EXPECT_NE(serial.find("Access to \"/dev/ttyS0\" was denied."), std::string::npos);
+    EXPECT_NE(serial.find("dialout group"), std::string::npos);
+    EXPECT_NE(FileError::FromErrno(EACCES, "/dev/lp0").Description().find("lp group"),
+              std::string::npos);
+    EXPECT_EQ(FileError::FromErrno(EACCES, "/home/a/out.bin").Description().find("group"),
+              std::string::npos);
+}
+
+}  // namespace

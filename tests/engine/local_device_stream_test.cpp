@@ -1,0 +1,184 @@
+#include "engine/local_device_stream.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <pty.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <string>
+
+#include "platform/posix/file_error.h"
+#include "platform/posix/unique_fd.h"
+#include "support/open_descriptors.h"
+#include "support/temp_dir.h"
+#include "support/unprivileged.h"
+
+namespace {
+
+using engine::LocalDeviceStream;
+using platform::FileError;
+using platform::FileErrorCause;
+using platform::UniqueFd;
+using testing_support::ReadAll;
+using testing_support::TempDir;
+
+FileErrorCause CauseOfOpening(const std::string& path) {
+    try {
+        LocalDeviceStream::Open(path);
+    } catch (const FileError& error) {
+        return error.Cause();
+    }
+    return FileErrorCause::None;
+}
+
+TEST(LocalDeviceStream, WritesAnExistingFileFromItsFirstByteWithoutTruncatingIt) {
+    TempDir dir;
+    const std::string path = dir.Write("device.bin", "0123456789");
+    auto stream = LocalDeviceStream::Open(path);
+    stream->Write("ab", 2);
+    stream->Flush();
+    stream->Write("c", 1);
+    stream->Close();
+    EXPECT_EQ(ReadAll(path), "abc3456789");
+}
+
+TEST(LocalDeviceStream, RefusesPathsItCannotOpenWithTheMatchingCause) {
+    TempDir dir;
+    const std::string missing = dir.File("missing.bin");
+    const std::string plainFile = dir.Write("plain.txt", "x");
+    struct Case {
+        std::string path;
+        FileErrorCause cause;
+    };
+    const Case cases[] = {
+        {missing, FileErrorCause::FileNotFound},
+        {plainFile + "/below", FileErrorCause::BadPath},
+        {dir.File(std::string(300, 'n')), FileErrorCause::BadPath},
+        {dir.Path().string(), FileErrorCause::AccessDenied},
+    };
+    for (const Case& c : cases) EXPECT_EQ(CauseOfOpening(c.path), c.cause) << c.path;
+    EXPECT_FALSE(std::filesystem::exists(missing)) << "a missing device was created";
+}
+
+TEST(LocalDeviceStream, APathSomeoneElseHoldsIsASharingViolation) {
+    TempDir dir;
+    const std::string path = dir.Write("device.bin", "");
+    for (const int lock : {LOCK_EX, LOCK_SH}) {
+        UniqueFd holder(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+        ASSERT_EQ(::flock(holder.Get(), lock | LOCK_NB), 0);
+        EXPECT_EQ(CauseOfOpening(path), FileErrorCause::SharingViolation) << "lock " << lock;
+    }
+    EXPECT_EQ(CauseOfOpening(path), FileErrorCause::None) << "the lock outlived its holder";
+}
+
+TEST(LocalDeviceStream, ASecondOpenerIsRefusedWhileTheStreamIsOpen) {
+    TempDir dir;
+    const std::string path = dir.Write("device.bin", "");
+    auto first = LocalDeviceStream::Open(path);
+    EXPECT_EQ(CauseOfOpening(path), FileErrorCause::SharingViolation);
+    first->Close();
+    EXPECT_EQ(CauseOfOpening(path), FileErrorCause::None);
+}
+
+TEST(LocalDeviceStream, AFullDeviceRaisesDiskFull) {
+    auto stream = LocalDeviceStream::Open("/dev/full");
+    try {
+        stream->Write("FLASH\r\n", 8);
+        FAIL() << "writing /dev/full succeeded";
+    } catch (const FileError& error) {
+        EXPECT_EQ(error.Cause(), FileErrorCause::DiskFull);
+        EXPECT_EQ(error.Path(), "/dev/full");
+    }
+}
+
+TEST(LocalDeviceStream, AFileTheUserMayNotWriteIsAccessDenied) {
+    TempDir dir;
+    std::filesystem::permissions(dir.Path(), std::filesystem::perms::owner_all |
+                                                 std::filesystem::perms::others_exec);
+    const std::string path = dir.Write("root-only.bin", "x");
+    ::chmod(path.c_str(), 0644);
+    const int cause = testing_support::RunUnprivileged(
+        [&] { return static_cast<int>(CauseOfOpening(path)); });
+    EXPECT_EQ(cause, static_cast<int>(FileErrorCause::AccessDenied));
+}
+
+// A pseudo-terminal stands in for a serial port: the stream writes the slave side and the
+// test reads what reaches the line from the master side.
+class SerialLineTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        int master = -1;
+        int slave = -1;
+        char name[256] = {};
+        ASSERT_EQ(::openpty(&master, &slave, name, nullptr, nullptr), 0);
+        master_.Reset(master);
+        slave_.Reset(slave);
+        slavePath_ = name;
+        ::fcntl(master_.Get(), F_SETFL, O_NONBLOCK);
+        termios cooked{};
+        ASSERT_EQ(::tcgetattr(slave_.Get(), &cooked), 0);
+        cooked.c_oflag |= OPOST | ONLCR;
+        ASSERT_EQ(::tcsetattr(slave_.Get(), TCSANOW, &cooked), 0);
+    }
+
+    std::string ReadLine(size_t expected) {
+        std::string got;
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        while (got.size() < expected && std::chrono::steady_clock::now() < deadline) {
+            char buffer[4096];
+            const ssize_t n = ::read(master_.Get(), buffer, sizeof buffer);
+            if (n > 0) got.append(buffer, static_cast<size_t>(n));
+            else ::usleep(1000);
+        }
+        return got;
+    }
+
+    tcflag_t OutputFlags() {
+        termios now{};
+        ::tcgetattr(slave_.Get(), &now);
+        return now.c_oflag;
+    }
+
+    UniqueFd master_;
+    UniqueFd slave_;
+    std::string slavePath_;
+};
+
+TEST_F(SerialLineTest, EveryByteReachesTheLineUnchangedAndSettingsComeBackOnClose) {
+    const tcflag_t before = OutputFlags();
+    auto stream = LocalDeviceStream::Open(slavePath_);
+    EXPECT_EQ(OutputFlags() & OPOST, 0u) << "output processing is still on";
+    const std::string bytes("FLASH\r\n\0S1\nS9\r\n", 16);
+    stream->Write(bytes.data(), bytes.size());
+    stream->Flush();
+    EXPECT_EQ(ReadLine(bytes.size()), bytes);
+    stream->Close();
+    EXPECT_EQ(OutputFlags(), before);
+}
+
+TEST_F(SerialLineTest, ALineThatStopsTakingBytesFailsWithinTheBound) {
+    platform::WaitLimits limits;
+    limits.sendStallTimeout = std::chrono::milliseconds(200);
+    const int openBefore = testing_support::OpenDescriptorCount();
+    {
+        auto stream = LocalDeviceStream::Open(slavePath_, limits);
+        const std::string block(64 * 1024, 'S');
+        const auto start = std::chrono::steady_clock::now();
+        try {
+            for (int i = 0; i < 64; ++i) stream->Write(block.data(), block.size());
+            FAIL() << "4 MiB went into a line nobody reads";
+        } catch (const FileError& error) {
+            EXPECT_EQ(error.Cause(), FileErrorCause::HardIO);
+        }
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+    }
+    EXPECT_EQ(testing_support::OpenDescriptorCount(), openBefore);
+    EXPECT_NE(OutputFlags() & OPOST, 0u) << "settings were not restored";
+}
+
+}  // namespace

@@ -1,0 +1,215 @@
+#include "engine/network_stream.h"
+
+#include <arpa/inet.h>
+#include <gtest/gtest.h>
+#include <netdb.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+
+#include <cerrno>
+#include <chrono>
+#include <string>
+
+#include "engine/socket_error_reporter.h"
+#include "platform/posix/blocking_hook.h"
+#include "platform/posix/file_error.h"
+#include "platform/posix/socket_error_codes.h"
+#include "platform/posix/unique_fd.h"
+#include "support/loopback_receiver.h"
+#include "support/open_descriptors.h"
+#include "support/recording_ui.h"
+
+namespace {
+
+using engine::NetworkStream;
+using engine::SocketErrorReporter;
+using platform::FileError;
+using testing_support::LoopbackReceiver;
+
+// A port on 127.0.0.1 that is bound but not listening, so connecting to it is refused.
+class RefusingPort {
+public:
+    RefusingPort() : socket_(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0)) {
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        ::bind(socket_.Get(), reinterpret_cast<sockaddr*>(&address), sizeof address);
+        socklen_t length = sizeof address;
+        ::getsockname(socket_.Get(), reinterpret_cast<sockaddr*>(&address), &length);
+        port_ = ntohs(address.sin_port);
+    }
+    std::uint16_t Port() const { return port_; }
+
+private:
+    platform::UniqueFd socket_;
+    std::uint16_t port_ = 0;
+};
+
+platform::WaitLimits ShortLimits() {
+    platform::WaitLimits limits;
+    limits.connectTimeout = std::chrono::milliseconds(2000);
+    limits.sendStallTimeout = std::chrono::milliseconds(300);
+    limits.closeLinger = std::chrono::milliseconds(300);
+    limits.hookInterval = std::chrono::milliseconds(10);
+    return limits;
+}
+
+std::unique_ptr<NetworkStream> Connected(const std::string& host, std::uint16_t port,
+                                         platform::WaitLimits limits = ShortLimits()) {
+    auto stream = std::make_unique<NetworkStream>(port, limits);
+    if (!stream->Create() || !stream->SetKeepAlive() || !stream->Connect(host)) return nullptr;
+    return stream;
+}
+
+TEST(NetworkStream, SendsEveryByteToTheDeviceByNameOrDottedAddress) {
+    for (const char* host : {"127.0.0.1", "localhost"}) {
+        LoopbackReceiver device;
+        auto stream = Connected(host, device.Port());
+        ASSERT_NE(stream, nullptr) << host;
+        const std::string bytes("FLASH\r\n\0S1\r\n", 12);
+        stream->Write(bytes.data(), bytes.size());
+        stream->Flush();
+        stream->Close();
+        ASSERT_TRUE(device.WaitUntilClosed()) << host;
+        EXPECT_EQ(device.Received(), bytes) << host;
+    }
+}
+
+TEST(NetworkStream, ARefusedConnectionLeavesTheCodeForConnectionRefused) {
+    RefusingPort port;
+    NetworkStream stream(port.Port(), ShortLimits());
+    ASSERT_TRUE(stream.Create());
+    ASSERT_TRUE(stream.SetKeepAlive());
+    EXPECT_FALSE(stream.Connect("127.0.0.1"));
+    EXPECT_EQ(stream.LastError(), 10061);
+    EXPECT_STREQ(SocketErrorReporter::TextFor(stream.LastError()), "Unknown Socket Error");
+}
+
+TEST(NetworkStream, CallsTheBlockingHookWhileASendWaitsAndGivesUpAtTheBound) {
+    LoopbackReceiver::Options options;
+    options.neverRead = true;
+    options.receiveBuffer = 4096;
+    LoopbackReceiver device(options);
+    int hookCalls = 0;
+    platform::ScopedBlockingHook hook([&] { ++hookCalls; });
+    auto stream = Connected("127.0.0.1", device.Port());
+    ASSERT_NE(stream, nullptr);
+    const std::string block(1 << 20, 'S');
+    const auto start = std::chrono::steady_clock::now();
+    try {
+        for (int i = 0; i < 256; ++i) stream->Write(block.data(), block.size());
+        FAIL() << "256 MiB went to a device that reads nothing";
+    } catch (const FileError& error) {
+        EXPECT_EQ(error.Cause(), platform::FileErrorCause::HardIO);
+    }
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
+    EXPECT_GE(hookCalls, 10);
+}
+
+TEST(NetworkStream, ADeviceThatHangsUpGivesAFileErrorNotASignal) {
+    LoopbackReceiver::Options options;
+    options.hangUpAfter = 100;
+    LoopbackReceiver device(options);
+    auto stream = Connected("127.0.0.1", device.Port());
+    ASSERT_NE(stream, nullptr);
+    const std::string line(4096, 'S');
+    EXPECT_THROW(
+        {
+            for (int i = 0; i < 100000; ++i) stream->Write(line.data(), line.size());
+        },
+        FileError);
+}
+
+TEST(NetworkStream, CloseDeliversEverythingWhileTheDeviceTalksBack) {
+    LoopbackReceiver::Options options;
+    options.greeting = std::string(64 * 1024, 'g');
+    options.receiveBuffer = 4096;
+    options.readDelay = std::chrono::milliseconds(1);
+    LoopbackReceiver device(options);
+    auto stream = Connected("127.0.0.1", device.Port());
+    ASSERT_NE(stream, nullptr);
+    // Give the greeting time to arrive unread, which a plain close would answer with a reset.
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    std::string expected;
+    for (int i = 0; i < 20000; ++i) expected += "S1130000" + std::to_string(i) + "\r\n";
+    expected += std::string(".\r\n\0", 4);
+    stream->Write(expected.data(), expected.size());
+    stream->Close();
+    ASSERT_TRUE(device.WaitUntilClosed());
+    EXPECT_EQ(device.Received(), expected);
+}
+
+TEST(NetworkStream, NoDescriptorOutlivesTheStreamOnAnyPath) {
+    const int before = testing_support::OpenDescriptorCount();
+    {
+        RefusingPort port;
+        NetworkStream refused(port.Port(), ShortLimits());
+        ASSERT_TRUE(refused.Create());
+        EXPECT_FALSE(refused.Connect("127.0.0.1"));
+    }
+    {
+        LoopbackReceiver device;
+        auto stream = Connected("127.0.0.1", device.Port());
+        ASSERT_NE(stream, nullptr);
+        stream->Close();
+    }
+    {
+        LoopbackReceiver device;
+        auto abandoned = Connected("127.0.0.1", device.Port());
+        ASSERT_NE(abandoned, nullptr);
+    }
+    EXPECT_EQ(testing_support::OpenDescriptorCount(), before);
+}
+
+TEST(SocketErrorCodes, MapErrnoAndLookupFailuresOntoWindowsSocketsCodes) {
+    struct Case {
+        int error;
+        int code;
+    };
+    const Case cases[] = {
+        {EACCES, 10013},          {EFAULT, 10014},         {EINVAL, 10022},
+        {EMFILE, 10024},          {ENFILE, 10024},         {ENOTSOCK, 10038},
+        {EPROTOTYPE, 10041},      {EPROTONOSUPPORT, 10043}, {ESOCKTNOSUPPORT, 10044},
+        {EAFNOSUPPORT, 10047},    {EADDRINUSE, 10048},     {EADDRNOTAVAIL, 10049},
+        {ENETDOWN, 10050},        {ENETUNREACH, 10051},    {ECONNABORTED, 10053},
+        {ECONNRESET, 10054},      {ENOBUFS, 10055},        {ETIMEDOUT, 10060},
+        {ECONNREFUSED, 10061},    {EHOSTUNREACH, 10065},
+    };
+    for (const Case& c : cases) EXPECT_EQ(platform::SocketCodeFromErrno(c.error), c.code) << c.error;
+    EXPECT_EQ(platform::SocketCodeFromLookup(EAI_NONAME, 0), 11001);
+    EXPECT_EQ(platform::SocketCodeFromLookup(EAI_SYSTEM, EMFILE), 10024);
+}
+
+TEST(SocketErrorReporter, AppendsTheCodesTextToThePrefixOwnedByTheWindow) {
+    struct Case {
+        int code;
+        const char* text;
+    };
+    const Case cases[] = {
+        {10014, "The nSockAddrLen argument is too small (less than the size of a SOCKADDR structure)."},
+        {10022, "The socket is already bound to an address."},
+        {10024, "No more file descriptors are available."},
+        {10036, "A blocking Windows Sockets operation is in progress."},
+        {10038, "The descriptor is not a socket."},
+        {10041, "The specified port is the wrong type for this socket."},
+        {10043, "The specified port is not supported."},
+        {10044, "The specified socket type is not supported in this address family. "},
+        {10047, "The specified address family is not supported."},
+        {10048, "The specified address is already in use. (See the SO_REUSEADDR socket option under SetSockOpt.)"},
+        {10050, "The Windows Sockets implementation detected that the network subsystem failed."},
+        {10055, "No buffer space is available. The socket cannot be created."},
+        {10093, "A successful AfxSocketInit must occur before using this API"},
+        {10061, "Unknown Socket Error"},
+        {10060, "Unknown Socket Error"},
+        {11001, "Unknown Socket Error"},
+        {0, "Unknown Socket Error"},
+    };
+    for (const Case& c : cases) {
+        testing_support::RecordingUi ui;
+        SocketErrorReporter::Report("Socket error from create:\n", c.code, ui);
+        ASSERT_EQ(ui.calls.size(), 1u);
+        EXPECT_EQ(ui.calls[0], std::string("ShowMessage(owned, Socket error from create:\n") + c.text + ")");
+    }
+}
+
+}  // namespace
