@@ -25,7 +25,7 @@ namespace {
 
 milliseconds Until(Clock::time_point deadline) {
     return std::max(milliseconds::zero(),
-                    std::chrono::duration_cast<milliseconds>(deadline - Clock::now()));
+                    std::chrono::ceil<milliseconds>(deadline - Clock::now()));
 }
 
 // Polls fd for events within timeout, calling the hook every interval. Returns the

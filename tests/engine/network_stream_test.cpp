@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <netdb.h>
 #include <netinet/in.h>
+#include <poll.h>
 #include <sys/socket.h>
 
 #include <cerrno>
@@ -45,6 +46,33 @@ private:
     std::uint16_t port_ = 0;
 };
 
+// A listener on 127.0.0.1 whose backlog is already full, so a further connect is never
+// answered: the stand-in for a device that is switched off.
+class SilentListener {
+public:
+    SilentListener()
+        : listener_(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0)),
+          queued_(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0)) {
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        ::bind(listener_.Get(), reinterpret_cast<sockaddr*>(&address), sizeof address);
+        ::listen(listener_.Get(), 0);
+        socklen_t length = sizeof address;
+        ::getsockname(listener_.Get(), reinterpret_cast<sockaddr*>(&address), &length);
+        port_ = ntohs(address.sin_port);
+        ::connect(queued_.Get(), reinterpret_cast<sockaddr*>(&address), sizeof address);
+        pollfd pfd{queued_.Get(), POLLOUT, 0};
+        ::poll(&pfd, 1, 2000);
+    }
+    std::uint16_t Port() const { return port_; }
+
+private:
+    platform::UniqueFd listener_;
+    platform::UniqueFd queued_;
+    std::uint16_t port_ = 0;
+};
+
 platform::WaitLimits ShortLimits() {
     platform::WaitLimits limits;
     limits.connectTimeout = std::chrono::milliseconds(2000);
@@ -83,6 +111,23 @@ TEST(NetworkStream, ARefusedConnectionLeavesTheCodeForConnectionRefused) {
     EXPECT_FALSE(stream.Connect("127.0.0.1"));
     EXPECT_EQ(stream.LastError(), 10061);
     EXPECT_STREQ(SocketErrorReporter::TextFor(stream.LastError()), "Unknown Socket Error");
+}
+
+TEST(NetworkStream, AConnectThatIsNeverAnsweredTimesOutAtTheBoundCallingTheHook) {
+    SilentListener device;
+    platform::WaitLimits limits = ShortLimits();
+    limits.connectTimeout = std::chrono::milliseconds(300);
+    int hookCalls = 0;
+    platform::ScopedBlockingHook hook([&] { ++hookCalls; });
+    NetworkStream stream(device.Port(), limits);
+    ASSERT_TRUE(stream.Create());
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_FALSE(stream.Connect("127.0.0.1"));
+    const auto waited = std::chrono::steady_clock::now() - start;
+    EXPECT_EQ(stream.LastError(), 10060);
+    EXPECT_GE(waited, std::chrono::milliseconds(300));
+    EXPECT_LT(waited, std::chrono::seconds(5));
+    EXPECT_GE(hookCalls, 10);
 }
 
 TEST(NetworkStream, CallsTheBlockingHookWhileASendWaitsAndGivesUpAtTheBound) {
