@@ -72,8 +72,10 @@ void DeviceFile::Flush() {
 }
 
 void DeviceFile::SyncIfSupported() {
-    if (::fdatasync(fd_.Get()) != 0 && !IsSyncUnsupported(errno))
-        throw FileError::FromErrno(errno, path_);
+    if (!syncSupported_) return;
+    if (::fdatasync(fd_.Get()) == 0) return;
+    if (!IsSyncUnsupported(errno)) throw FileError::FromErrno(errno, path_);
+    syncSupported_ = false;  // a device that cannot sync once never will: spare the call
 }
 
 void DeviceFile::Close() {

@@ -45,6 +45,7 @@ private:
     WaitLimits limits_;
     UniqueFd fd_;
     Kind kind_ = Kind::OtherDevice;
+    bool syncSupported_ = true;
     std::unique_ptr<SerialLine> serial_;
 };
 
