@@ -7,7 +7,7 @@ namespace engine {
 // A byte sink for the download stream. Every operation raises a platform::FileError
 // when it fails.
 class DestinationStream {
-public:
+  public:
     virtual ~DestinationStream() = default;
 
     // Hands all count bytes on, or raises.

@@ -11,7 +11,7 @@ namespace engine {
 // Frames a download for the device: header, for Flash the fixed S0 record, every source
 // line closed by CR LF, and the terminator. File errors from the stream pass through.
 class DownloadStreamWriter {
-public:
+  public:
     DownloadStreamWriter(DestinationStream& stream, FileKind kind);
 
     // The kind's header with its zero byte; flushed for Flash only.
@@ -23,7 +23,7 @@ public:
     // The terminator with its zero byte, not flushed.
     void WriteTerminator();
 
-private:
+  private:
     DestinationStream& stream_;
     FileKind kind_;
     std::string framed_;  // reused for every line, so the per-line path allocates nothing

@@ -11,7 +11,7 @@ namespace engine {
 
 // A local device, serial or parallel port, or any existing file, opened for writing.
 class LocalDeviceStream : public DestinationStream {
-public:
+  public:
     // Opens path (a device name such as "COM1" or a file path); raises a FileError when
     // it does not exist, is in use or may not be written.
     static std::unique_ptr<LocalDeviceStream> Open(const std::string& path,
@@ -21,7 +21,7 @@ public:
     void Flush() override { device_.Flush(); }
     void Close() override { device_.Close(); }
 
-private:
+  private:
     LocalDeviceStream(const std::string& path, platform::WaitLimits limits)
         : device_(path, limits) {}
 

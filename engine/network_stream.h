@@ -13,7 +13,7 @@ namespace engine {
 // A TCP connection to the device's download service. It owns its socket: the two are
 // released together.
 class NetworkStream : public DestinationStream {
-public:
+  public:
     explicit NetworkStream(std::uint16_t port = kDevicePort, platform::WaitLimits limits = {})
         : port_(port), socket_(limits) {}
 
@@ -28,7 +28,7 @@ public:
     void Flush() override {}
     void Close() override { socket_.CloseGracefully(); }
 
-private:
+  private:
     std::uint16_t port_;
     platform::TcpSocket socket_;
 };

@@ -7,7 +7,7 @@
 namespace engine {
 
 class SocketErrorReporter {
-public:
+  public:
     // The text for a Windows Sockets error code; "Unknown Socket Error" for a code
     // without one of its own.
     static const char* TextFor(int errorCode);

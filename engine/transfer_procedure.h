@@ -22,7 +22,7 @@ struct TransferSettings {
 
 // One download, start to end, as the Go! command runs it.
 class TransferProcedure {
-public:
+  public:
     explicit TransferProcedure(TransferSettings settings = {}) : settings_(settings) {}
 
     // Resolves and opens the target, checks the file name, sends the framed file and
@@ -34,7 +34,7 @@ public:
     // The bar position after sent line bytes of a source of size bytes: truncated, 0..100.
     static int ProgressPosition(std::uint64_t sent, std::uint64_t size);
 
-private:
+  private:
     // The opened stream, or nothing after a failed socket step has been reported.
     std::unique_ptr<DestinationStream> OpenDestination(const Destination& destination,
                                                        TransferUi& ui);

@@ -6,7 +6,7 @@ namespace engine {
 
 // What a transfer does to the window that started it.
 class TransferUi {
-public:
+  public:
     virtual ~TransferUi() = default;
 
     virtual void EnableDone(bool enable) = 0;

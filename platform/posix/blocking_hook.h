@@ -14,13 +14,13 @@ void CallBlockingHook();
 
 // Installs a hook for the lifetime of the object and puts the previous one back.
 class ScopedBlockingHook {
-public:
+  public:
     explicit ScopedBlockingHook(BlockingHook hook);
     ~ScopedBlockingHook();
     ScopedBlockingHook(const ScopedBlockingHook&) = delete;
     ScopedBlockingHook& operator=(const ScopedBlockingHook&) = delete;
 
-private:
+  private:
     BlockingHook previous_;
 };
 

@@ -14,7 +14,7 @@ namespace platform {
 // written from its first byte, held under an exclusive lock. A terminal device is put
 // into raw output for the time it is open.
 class DeviceFile {
-public:
+  public:
     // name is a device name or a path; raises a FileError when it cannot be opened.
     DeviceFile(const std::string& name, WaitLimits limits);
     ~DeviceFile();
@@ -34,7 +34,7 @@ public:
 
     const std::string& Path() const { return path_; }
 
-private:
+  private:
     enum class Kind { RegularFile, SerialLine, Pipe, OtherDevice };
 
     void OpenLocked();

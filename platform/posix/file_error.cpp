@@ -48,21 +48,36 @@ FileErrorCause CauseFromErrno(int error) {
 
 const char* CauseName(FileErrorCause cause) {
     switch (cause) {
-        case FileErrorCause::None: return "none";
-        case FileErrorCause::Generic: return "generic";
-        case FileErrorCause::FileNotFound: return "file not found";
-        case FileErrorCause::BadPath: return "bad path";
-        case FileErrorCause::TooManyOpenFiles: return "too many open files";
-        case FileErrorCause::AccessDenied: return "access denied";
-        case FileErrorCause::InvalidFile: return "invalid file";
-        case FileErrorCause::RemoveCurrentDir: return "remove current directory";
-        case FileErrorCause::DirectoryFull: return "directory full";
-        case FileErrorCause::BadSeek: return "bad seek";
-        case FileErrorCause::HardIO: return "hard I/O";
-        case FileErrorCause::SharingViolation: return "sharing violation";
-        case FileErrorCause::LockViolation: return "lock violation";
-        case FileErrorCause::DiskFull: return "disk full";
-        case FileErrorCause::EndOfFile: return "end of file";
+        case FileErrorCause::None:
+            return "none";
+        case FileErrorCause::Generic:
+            return "generic";
+        case FileErrorCause::FileNotFound:
+            return "file not found";
+        case FileErrorCause::BadPath:
+            return "bad path";
+        case FileErrorCause::TooManyOpenFiles:
+            return "too many open files";
+        case FileErrorCause::AccessDenied:
+            return "access denied";
+        case FileErrorCause::InvalidFile:
+            return "invalid file";
+        case FileErrorCause::RemoveCurrentDir:
+            return "remove current directory";
+        case FileErrorCause::DirectoryFull:
+            return "directory full";
+        case FileErrorCause::BadSeek:
+            return "bad seek";
+        case FileErrorCause::HardIO:
+            return "hard I/O";
+        case FileErrorCause::SharingViolation:
+            return "sharing violation";
+        case FileErrorCause::LockViolation:
+            return "lock violation";
+        case FileErrorCause::DiskFull:
+            return "disk full";
+        case FileErrorCause::EndOfFile:
+            return "end of file";
     }
     return "unknown";
 }
@@ -111,9 +126,7 @@ std::string WhatWentWrong(FileErrorCause cause, const std::string& path) {
     return "An unexpected error occurred while accessing " + quoted + ".";
 }
 
-bool StartsWith(const std::string& text, const char* prefix) {
-    return text.rfind(prefix, 0) == 0;
-}
+bool StartsWith(const std::string& text, const char* prefix) { return text.rfind(prefix, 0) == 0; }
 
 std::string RemedyFor(FileErrorCause cause, const std::string& path) {
     if (cause != FileErrorCause::AccessDenied) return {};

@@ -35,7 +35,7 @@ std::string CauseText(FileErrorCause cause);
 
 // The failure raised by every file and stream operation.
 class FileError : public std::runtime_error {
-public:
+  public:
     // detail, when given, replaces the system's text for errorNumber in Description().
     FileError(FileErrorCause cause, std::string path, int errorNumber = 0, std::string detail = {});
 
@@ -51,7 +51,7 @@ public:
     // where one is known, the usual remedy.
     std::string Description() const;
 
-private:
+  private:
     FileErrorCause cause_;
     std::string path_;
     int errorNumber_;

@@ -11,7 +11,7 @@ namespace platform {
 // line end is still a line; bytes pass through untouched, NUL included. Memory grows with
 // the longest line, never with the file.
 class LineReader {
-public:
+  public:
     static constexpr size_t kDefaultBufferSize = 64 * 1024;
 
     // Reads fd, which the caller keeps open; path names it in errors.
@@ -21,7 +21,7 @@ public:
     // at the end of the input. A read failure raises a FileError.
     bool ReadLine(std::string& line);
 
-private:
+  private:
     bool Refill();
 
     int fd_;

@@ -69,7 +69,8 @@ LookupResult LookUpIPv4(const std::string& host, std::chrono::milliseconds timeo
             timedOut.socketError = wsa::kTimedOut;
             return timedOut;
         }
-        const auto slice = std::min<std::chrono::steady_clock::duration>(deadline - now, hookInterval);
+        const auto slice =
+            std::min<std::chrono::steady_clock::duration>(deadline - now, hookInterval);
         if (pending->answered.wait_for(lock, slice, [&] { return pending->done; })) break;
         lock.unlock();
         CallBlockingHook();

@@ -11,7 +11,7 @@ namespace platform {
 // turns off output processing only, so that every byte, CR and LF included, reaches the
 // line unchanged while speed, framing and flow control stay as the user set them.
 class SerialLine {
-public:
+  public:
     SerialLine(int fd, std::string path) : fd_(fd), path_(std::move(path)) {}
     ~SerialLine() { RestoreNow(); }
     SerialLine(const SerialLine&) = delete;
@@ -28,7 +28,7 @@ public:
     void Restore();
     void RestoreNow() noexcept;
 
-private:
+  private:
     int fd_;
     std::string path_;
     termios saved_{};

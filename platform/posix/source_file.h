@@ -11,7 +11,7 @@ namespace platform {
 // A source file opened for reading as lines, under a shared lock: others may read it
 // but not hold it for writing while it is open.
 class SourceFile {
-public:
+  public:
     // Raises a FileError when the file cannot be opened.
     explicit SourceFile(const std::string& path,
                         size_t bufferSize = LineReader::kDefaultBufferSize);
@@ -23,7 +23,7 @@ public:
 
     void Close() { fd_.Reset(); }
 
-private:
+  private:
     static UniqueFd OpenShared(const std::string& path);
 
     std::string path_;

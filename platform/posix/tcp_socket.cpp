@@ -24,8 +24,7 @@ using std::chrono::milliseconds;
 namespace {
 
 milliseconds Until(Clock::time_point deadline) {
-    return std::max(milliseconds::zero(),
-                    std::chrono::ceil<milliseconds>(deadline - Clock::now()));
+    return std::max(milliseconds::zero(), std::chrono::ceil<milliseconds>(deadline - Clock::now()));
 }
 
 // Polls fd for events within timeout, calling the hook every interval. Returns the

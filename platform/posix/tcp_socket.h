@@ -13,7 +13,7 @@ namespace platform {
 // steps return a success flag and leave a Windows Sockets code in LastError(); sending
 // raises a FileError and never raises SIGPIPE.
 class TcpSocket {
-public:
+  public:
     explicit TcpSocket(WaitLimits limits = {});
 
     [[nodiscard]] bool Create();
@@ -31,7 +31,7 @@ public:
     bool IsOpen() const { return fd_.Valid(); }
     const std::string& PeerName() const { return peerName_; }
 
-private:
+  private:
     bool Fail(int socketError);
     bool WaitConnected(std::chrono::milliseconds timeout);
     void DrainUntilPeerCloses();

@@ -3,7 +3,6 @@
 #include <unistd.h>
 
 #include <cerrno>
-
 #include <utility>
 
 namespace platform {
@@ -11,7 +10,7 @@ namespace platform {
 // Owns one descriptor and closes it exactly once. close() is never retried on EINTR:
 // on Linux the descriptor is released even when close reports EINTR.
 class UniqueFd {
-public:
+  public:
     UniqueFd() = default;
     explicit UniqueFd(int fd) : fd_(fd) {}
     ~UniqueFd() { Reset(); }
@@ -42,7 +41,7 @@ public:
         return ::close(old) == 0 ? 0 : errno;
     }
 
-private:
+  private:
     int fd_ = -1;
 };
 

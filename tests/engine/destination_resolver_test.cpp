@@ -29,7 +29,8 @@ TEST(DestinationResolver, ResolvesTargetTexts) {
         {"fwhost", {Kind::NetworkHost, "fwhost"}},
         {" fwhost ", {Kind::NetworkHost, " fwhost "}},
     };
-    for (const Case& c : cases) EXPECT_EQ(DestinationResolver::Resolve(c.target), c.expected) << c.target;
+    for (const Case& c : cases)
+        EXPECT_EQ(DestinationResolver::Resolve(c.target), c.expected) << c.target;
 }
 
 TEST(DevicePathFor, MapsClassicDeviceNamesInAnyCaseAndLeavesPathsAlone) {
@@ -38,10 +39,18 @@ TEST(DevicePathFor, MapsClassicDeviceNamesInAnyCaseAndLeavesPathsAlone) {
         const char* path;
     };
     const Case cases[] = {
-        {"LPT1", "/dev/lp0"},     {"lpt9", "/dev/lp8"},     {"Lpt3", "/dev/lp2"},
-        {"PRN", "/dev/lp0"},      {"prn", "/dev/lp0"},      {"COM1", "/dev/ttyS0"},
-        {"com9", "/dev/ttyS8"},   {"LPT0", "LPT0"},         {"LPT10", "LPT10"},
-        {"COM", "COM"},           {"/tmp/LPT1", "/tmp/LPT1"}, {"out.bin", "out.bin"},
+        {"LPT1", "/dev/lp0"},
+        {"lpt9", "/dev/lp8"},
+        {"Lpt3", "/dev/lp2"},
+        {"PRN", "/dev/lp0"},
+        {"prn", "/dev/lp0"},
+        {"COM1", "/dev/ttyS0"},
+        {"com9", "/dev/ttyS8"},
+        {"LPT0", "LPT0"},
+        {"LPT10", "LPT10"},
+        {"COM", "COM"},
+        {"/tmp/LPT1", "/tmp/LPT1"},
+        {"out.bin", "out.bin"},
         {"/dev/ttyUSB0", "/dev/ttyUSB0"},
     };
     for (const Case& c : cases) EXPECT_EQ(platform::DevicePathFor(c.name), c.path) << c.name;

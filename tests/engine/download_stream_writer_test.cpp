@@ -14,7 +14,7 @@ using engine::FileKind;
 
 // Keeps what was written and marks every flush with a '|' in the trace.
 class TracingStream : public engine::DestinationStream {
-public:
+  public:
     void Write(const char* bytes, size_t count) override {
         bytes_.append(bytes, count);
         trace_ += "W" + std::to_string(count);

@@ -39,9 +39,13 @@ TEST(LineReader, SplitsLinesAtEveryBufferSize) {
         {"last line without line end", "one\r\ntwo", {"one", "two"}},
         {"empty lines", "\n\r\n\n", {"", "", ""}},
         {"lone CR stays in the line", "a\rb\r\r\nc\r", {"a\rb\r", "c\r"}},
-        {"NUL bytes pass through", std::string("a\0b\n\0\n", 6), {std::string("a\0b", 3), std::string(1, '\0')}},
+        {"NUL bytes pass through",
+         std::string("a\0b\n\0\n", 6),
+         {std::string("a\0b", 3), std::string(1, '\0')}},
         {"only a CR LF", "\r\n", {""}},
-        {"line longer than any buffer", std::string(50, 'x') + "\r\ny", {std::string(50, 'x'), "y"}},
+        {"line longer than any buffer",
+         std::string(50, 'x') + "\r\ny",
+         {std::string(50, 'x'), "y"}},
     };
     TempDir dir;
     for (const Case& c : cases) {

@@ -98,19 +98,19 @@ TEST(LocalDeviceStream, AFullDeviceRaisesDiskFull) {
 
 TEST(LocalDeviceStream, AFileTheUserMayNotWriteIsAccessDenied) {
     TempDir dir;
-    std::filesystem::permissions(dir.Path(), std::filesystem::perms::owner_all |
-                                                 std::filesystem::perms::others_exec);
+    std::filesystem::permissions(
+        dir.Path(), std::filesystem::perms::owner_all | std::filesystem::perms::others_exec);
     const std::string path = dir.Write("root-only.bin", "x");
     ::chmod(path.c_str(), 0644);
-    const int cause = testing_support::RunUnprivileged(
-        [&] { return static_cast<int>(CauseOfOpening(path)); });
+    const int cause =
+        testing_support::RunUnprivileged([&] { return static_cast<int>(CauseOfOpening(path)); });
     EXPECT_EQ(cause, static_cast<int>(FileErrorCause::AccessDenied));
 }
 
 // A pseudo-terminal stands in for a serial port: the stream writes the slave side and the
 // test reads what reaches the line from the master side.
 class SerialLineTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         int master = -1;
         int slave = -1;
@@ -132,8 +132,10 @@ protected:
         while (got.size() < expected && std::chrono::steady_clock::now() < deadline) {
             char buffer[4096];
             const ssize_t n = ::read(master_.Get(), buffer, sizeof buffer);
-            if (n > 0) got.append(buffer, static_cast<size_t>(n));
-            else ::usleep(1000);
+            if (n > 0)
+                got.append(buffer, static_cast<size_t>(n));
+            else
+                ::usleep(1000);
         }
         return got;
     }

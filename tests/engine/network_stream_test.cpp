@@ -29,7 +29,7 @@ using testing_support::LoopbackReceiver;
 
 // A port on 127.0.0.1 that is bound but not listening, so connecting to it is refused.
 class RefusingPort {
-public:
+  public:
     RefusingPort() : socket_(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0)) {
         sockaddr_in address{};
         address.sin_family = AF_INET;
@@ -41,7 +41,7 @@ public:
     }
     std::uint16_t Port() const { return port_; }
 
-private:
+  private:
     platform::UniqueFd socket_;
     std::uint16_t port_ = 0;
 };
@@ -49,7 +49,7 @@ private:
 // A listener on 127.0.0.1 whose backlog is already full, so a further connect is never
 // answered: the stand-in for a device that is switched off.
 class SilentListener {
-public:
+  public:
     SilentListener()
         : listener_(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0)),
           queued_(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0)) {
@@ -67,7 +67,7 @@ public:
     }
     std::uint16_t Port() const { return port_; }
 
-private:
+  private:
     platform::UniqueFd listener_;
     platform::UniqueFd queued_;
     std::uint16_t port_ = 0;
@@ -212,15 +212,16 @@ TEST(SocketErrorCodes, MapErrnoAndLookupFailuresOntoWindowsSocketsCodes) {
         int code;
     };
     const Case cases[] = {
-        {EACCES, 10013},          {EFAULT, 10014},         {EINVAL, 10022},
-        {EMFILE, 10024},          {ENFILE, 10024},         {ENOTSOCK, 10038},
-        {EPROTOTYPE, 10041},      {EPROTONOSUPPORT, 10043}, {ESOCKTNOSUPPORT, 10044},
-        {EAFNOSUPPORT, 10047},    {EADDRINUSE, 10048},     {EADDRNOTAVAIL, 10049},
-        {ENETDOWN, 10050},        {ENETUNREACH, 10051},    {ECONNABORTED, 10053},
-        {ECONNRESET, 10054},      {ENOBUFS, 10055},        {ETIMEDOUT, 10060},
-        {ECONNREFUSED, 10061},    {EHOSTUNREACH, 10065},
+        {EACCES, 10013},       {EFAULT, 10014},          {EINVAL, 10022},
+        {EMFILE, 10024},       {ENFILE, 10024},          {ENOTSOCK, 10038},
+        {EPROTOTYPE, 10041},   {EPROTONOSUPPORT, 10043}, {ESOCKTNOSUPPORT, 10044},
+        {EAFNOSUPPORT, 10047}, {EADDRINUSE, 10048},      {EADDRNOTAVAIL, 10049},
+        {ENETDOWN, 10050},     {ENETUNREACH, 10051},     {ECONNABORTED, 10053},
+        {ECONNRESET, 10054},   {ENOBUFS, 10055},         {ETIMEDOUT, 10060},
+        {ECONNREFUSED, 10061}, {EHOSTUNREACH, 10065},
     };
-    for (const Case& c : cases) EXPECT_EQ(platform::SocketCodeFromErrno(c.error), c.code) << c.error;
+    for (const Case& c : cases)
+        EXPECT_EQ(platform::SocketCodeFromErrno(c.error), c.code) << c.error;
     EXPECT_EQ(platform::SocketCodeFromLookup(EAI_NONAME, 0), 11001);
     EXPECT_EQ(platform::SocketCodeFromLookup(EAI_SYSTEM, EMFILE), 10024);
 }
@@ -231,7 +232,8 @@ TEST(SocketErrorReporter, AppendsTheCodesTextToThePrefixOwnedByTheWindow) {
         const char* text;
     };
     const Case cases[] = {
-        {10014, "The nSockAddrLen argument is too small (less than the size of a SOCKADDR structure)."},
+        {10014,
+         "The nSockAddrLen argument is too small (less than the size of a SOCKADDR structure)."},
         {10022, "The socket is already bound to an address."},
         {10024, "No more file descriptors are available."},
         {10036, "A blocking Windows Sockets operation is in progress."},
@@ -240,7 +242,9 @@ TEST(SocketErrorReporter, AppendsTheCodesTextToThePrefixOwnedByTheWindow) {
         {10043, "The specified port is not supported."},
         {10044, "The specified socket type is not supported in this address family. "},
         {10047, "The specified address family is not supported."},
-        {10048, "The specified address is already in use. (See the SO_REUSEADDR socket option under SetSockOpt.)"},
+        {10048,
+         "The specified address is already in use. (See the SO_REUSEADDR socket option under "
+         "SetSockOpt.)"},
         {10050, "The Windows Sockets implementation detected that the network subsystem failed."},
         {10055, "No buffer space is available. The socket cannot be created."},
         {10093, "A successful AfxSocketInit must occur before using this API"},
@@ -253,7 +257,8 @@ TEST(SocketErrorReporter, AppendsTheCodesTextToThePrefixOwnedByTheWindow) {
         testing_support::RecordingUi ui;
         SocketErrorReporter::Report("Socket error from create:\n", c.code, ui);
         ASSERT_EQ(ui.calls.size(), 1u);
-        EXPECT_EQ(ui.calls[0], std::string("ShowMessage(owned, Socket error from create:\n") + c.text + ")");
+        EXPECT_EQ(ui.calls[0],
+                  std::string("ShowMessage(owned, Socket error from create:\n") + c.text + ")");
     }
 }
 

@@ -57,7 +57,7 @@ TransferSettings QuickSettings(std::uint16_t port = engine::kDevicePort) {
 
 // A transfer into an existing file in a fresh directory, the target named "path:".
 class FileTransferTest : public ::testing::Test {
-protected:
+  protected:
     std::string Target() { return device_ + ":"; }
     std::string Source(const std::string& name, const std::string& bytes) {
         return dir_.Write(name, bytes);
@@ -82,8 +82,8 @@ TEST_F(FileTransferTest, SendsAFlashFileFramedWithHeaderS0AndTerminator) {
 
 TEST_F(FileTransferTest, LfAndCrLfSourcesAndAMissingLastLineEndGiveTheSameBytes) {
     const std::string expected = kFlashHeader + kS0 + "S1130000\r\nS9030000FC\r\n" + kTerminator;
-    for (const char* bytes : {"S1130000\nS9030000FC\n", "S1130000\r\nS9030000FC\r\n",
-                              "S1130000\r\nS9030000FC"}) {
+    for (const char* bytes :
+         {"S1130000\nS9030000FC\n", "S1130000\r\nS9030000FC\r\n", "S1130000\r\nS9030000FC"}) {
         const std::string device = dir_.Write("device.bin", "");
         Run(Target(), Source("main.hex", bytes));
         EXPECT_EQ(Sent(), expected) << bytes;
@@ -132,15 +132,15 @@ TEST_F(FileTransferTest, PassesNulBytesAndLinesOfSeveralMebibytesThrough) {
 
 TEST_F(FileTransferTest, AnEmptyFileTextIsReportedWithoutAnOwnerAfterOpeningTheDevice) {
     Run(Target(), "");
-    EXPECT_EQ(ui_.calls, Then(kStart, {"ShowMessage(unowned, Must provide a file name)",
-                                       "EnableDone(1)"}));
+    EXPECT_EQ(ui_.calls,
+              Then(kStart, {"ShowMessage(unowned, Must provide a file name)", "EnableDone(1)"}));
     EXPECT_EQ(Sent(), "");
 }
 
 TEST_F(FileTransferTest, AFileTextWithoutADotIsReportedAndNothingIsWritten) {
     Run(Target(), Source("noextension", "S1\n"));
-    EXPECT_EQ(ui_.calls, Then(kStart, {"ShowMessage(owned, File Has no extension?\n)",
-                                       "EnableDone(1)"}));
+    EXPECT_EQ(ui_.calls,
+              Then(kStart, {"ShowMessage(owned, File Has no extension?\n)", "EnableDone(1)"}));
     EXPECT_EQ(Sent(), "");
 }
 
@@ -163,23 +163,24 @@ TEST_F(FileTransferTest, ASourceThatCannotBeOpenedIsReportedWithItsCauseAfterThe
         ui_.calls.clear();
         Run(Target(), c.file);
         EXPECT_EQ(Sent(), kFlashHeader) << c.file;
-        EXPECT_EQ(ui_.calls, Then(kStart, {"ShowMessage(owned, File could not be opened \n" +
-                                               c.cause + ")",
-                                           "EnableDone(1)"}))
+        EXPECT_EQ(ui_.calls,
+                  Then(kStart, {"ShowMessage(owned, File could not be opened \n" + c.cause + ")",
+                                "EnableDone(1)"}))
             << c.file;
     }
 }
 
 TEST_F(FileTransferTest, ASourceTheUserMayNotReadIsAccessDenied) {
-    std::filesystem::permissions(dir_.Path(), std::filesystem::perms::owner_all |
-                                                  std::filesystem::perms::others_exec);
+    std::filesystem::permissions(
+        dir_.Path(), std::filesystem::perms::owner_all | std::filesystem::perms::others_exec);
     ::chmod(device_.c_str(), 0666);
     const std::string secret = Source("secret.hex", "S1\n");
     ::chmod(secret.c_str(), 0600);
     const int status = testing_support::RunUnprivileged([&] {
         RecordingUi ui;
         TransferProcedure(QuickSettings()).Run(Target(), secret, ui);
-        return ui.messages == std::vector<std::string>{"File could not be opened \n5 (access denied)"}
+        return ui.messages ==
+                       std::vector<std::string>{"File could not be opened \n5 (access denied)"}
                    ? 0
                    : 1;
     });
@@ -210,7 +211,8 @@ TEST_F(FileTransferTest, FileErrorsOutsideHeaderAndSourceOpeningReachTheCallerWi
 TEST_F(FileTransferTest, TheSameFileAsSourceAndTargetIsASharingViolation) {
     const std::string both = Source("both.hex", "S1\n");
     Run(both + ":", both);
-    EXPECT_EQ(ui_.messages, std::vector<std::string>{"File could not be opened \n11 (sharing violation)"});
+    EXPECT_EQ(ui_.messages,
+              std::vector<std::string>{"File could not be opened \n11 (sharing violation)"});
 }
 
 TEST(TransferProcedureDefaults, AnEmptyTargetOpensTheDefaultDevice) {
@@ -233,11 +235,16 @@ TEST(TransferProgress, IsTruncatedAndHeldWithinTheBar) {
     };
     const std::uint64_t fourGiB = 1ULL << 32;
     const Case cases[] = {
-        {0, 0, 0},          {0, 420, 0},
-        {400, 420, 95},     {419, 420, 99},
-        {420, 420, 100},    {500, 420, 100},  // the file grew while it was read
-        {5, 0, 100},        {fourGiB, fourGiB, 100},
-        {fourGiB, 2 * fourGiB, 50},  {fourGiB + 1, fourGiB * 4, 25},
+        {0, 0, 0},
+        {0, 420, 0},
+        {400, 420, 95},
+        {419, 420, 99},
+        {420, 420, 100},
+        {500, 420, 100},  // the file grew while it was read
+        {5, 0, 100},
+        {fourGiB, fourGiB, 100},
+        {fourGiB, 2 * fourGiB, 50},
+        {fourGiB + 1, fourGiB * 4, 25},
     };
     for (const Case& c : cases)
         EXPECT_EQ(TransferProcedure::ProgressPosition(c.sent, c.size), c.position)
@@ -245,7 +252,7 @@ TEST(TransferProgress, IsTruncatedAndHeldWithinTheBar) {
 }
 
 class NetworkTransferTest : public ::testing::Test {
-protected:
+  protected:
     void Run(std::uint16_t port, const std::string& file) {
         TransferProcedure(QuickSettings(port)).Run("127.0.0.1", file, ui_);
     }
@@ -258,7 +265,8 @@ TEST_F(NetworkTransferTest, SendsTheFramedFileToTheDevice) {
     Run(device.Port(), dir_.Write("main.hex", "S1130000\r\nS9030000FC\r\n"));
     ASSERT_TRUE(device.WaitUntilClosed());
     EXPECT_EQ(device.Received(), kFlashHeader + kS0 + "S1130000\r\nS9030000FC\r\n" + kTerminator);
-    EXPECT_EQ(ui_.CallsWithoutProgress(), Then({"EnableDone(0)", "EnableGo(0)"}, {"EnableDone(1)"}));
+    EXPECT_EQ(ui_.CallsWithoutProgress(),
+              Then({"EnableDone(0)", "EnableGo(0)"}, {"EnableDone(1)"}));
 }
 
 TEST_F(NetworkTransferTest, ARefusedConnectionIsReportedAsAnUnknownSocketError) {
@@ -284,8 +292,8 @@ TEST_F(NetworkTransferTest, AnEmptyFileTextConnectsFirstThenReportsAndCloses) {
     ASSERT_TRUE(device.WaitUntilClosed());
     EXPECT_TRUE(device.Accepted());
     EXPECT_EQ(device.Received(), "");
-    EXPECT_EQ(ui_.calls, Then(kStart, {"ShowMessage(unowned, Must provide a file name)",
-                                       "EnableDone(1)"}));
+    EXPECT_EQ(ui_.calls,
+              Then(kStart, {"ShowMessage(unowned, Must provide a file name)", "EnableDone(1)"}));
 }
 
 TEST_F(NetworkTransferTest, TheTerminatorArrivesWhileTheDeviceTalksBack) {
@@ -301,7 +309,8 @@ TEST_F(NetworkTransferTest, TheTerminatorArrivesWhileTheDeviceTalksBack) {
     const std::string received = device.Received();
     ASSERT_GE(received.size(), kTerminator.size());
     EXPECT_EQ(received.substr(received.size() - kTerminator.size()), kTerminator);
-    EXPECT_EQ(received.size(), kFlashHeader.size() + kS0.size() + source.size() + kTerminator.size());
+    EXPECT_EQ(received.size(),
+              kFlashHeader.size() + kS0.size() + source.size() + kTerminator.size());
 }
 
 TEST_F(NetworkTransferTest, ADeviceThatHangsUpMidTransferRaisesAFileErrorWithNothingOpen) {

@@ -19,7 +19,7 @@ namespace testing_support {
 // A device on 127.0.0.1 at a free port: it accepts one connection and keeps every byte
 // it receives until the sender closes. Options make it misbehave the way devices do.
 class LoopbackReceiver {
-public:
+  public:
     struct Options {
         // Bytes sent to the peer right after accepting, which it never asks for.
         std::string greeting;
@@ -81,7 +81,7 @@ public:
         return received_;
     }
 
-private:
+  private:
     void Serve() {
         const int connection = AcceptWithin(std::chrono::seconds(20));
         if (connection < 0) {
@@ -100,7 +100,8 @@ private:
         const auto deadline = std::chrono::steady_clock::now() + timeout;
         while (!stop_ && std::chrono::steady_clock::now() < deadline) {
             pollfd pfd{listener_, POLLIN, 0};
-            if (::poll(&pfd, 1, 10) > 0) return ::accept4(listener_, nullptr, nullptr, SOCK_CLOEXEC);
+            if (::poll(&pfd, 1, 10) > 0)
+                return ::accept4(listener_, nullptr, nullptr, SOCK_CLOEXEC);
         }
         return -1;
     }

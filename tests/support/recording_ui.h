@@ -10,7 +10,7 @@ namespace testing_support {
 // Records every call a transfer makes on its window, in order, as readable lines such as
 // "EnableDone(0)", "SetProgress(95)" or "ShowMessage(owned, Must provide a file name)".
 class RecordingUi : public engine::TransferUi {
-public:
+  public:
     void EnableDone(bool enable) override { Record("EnableDone(" + Flag(enable) + ")"); }
     void EnableGo(bool enable) override { Record("EnableGo(" + Flag(enable) + ")"); }
     void SetProgress(int position) override {
@@ -34,7 +34,7 @@ public:
     std::vector<std::string> messages;
     int lastProgress = -1;
 
-private:
+  private:
     static std::string Flag(bool value) { return value ? "1" : "0"; }
     void Record(std::string call) { calls.push_back(std::move(call)); }
 };

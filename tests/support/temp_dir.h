@@ -13,9 +13,10 @@ namespace testing_support {
 
 // A fresh directory under the system's temporary directory, removed with its contents.
 class TempDir {
-public:
+  public:
     TempDir() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "brindlecast-XXXXXX").string();
+        std::string pattern =
+            (std::filesystem::temp_directory_path() / "brindlecast-XXXXXX").string();
         if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
         path_ = pattern;
     }
@@ -38,7 +39,7 @@ public:
         return path;
     }
 
-private:
+  private:
     std::filesystem::path path_;
 };
 

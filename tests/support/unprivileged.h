@@ -18,8 +18,8 @@ inline int RunUnprivileged(const std::function<int()>& body,
                            std::chrono::milliseconds timeout = std::chrono::seconds(20)) {
     const pid_t child = ::fork();
     if (child == 0) {
-        if (::geteuid() == 0 && (::setgroups(0, nullptr) != 0 || ::setgid(65534) != 0 ||
-                                 ::setuid(65534) != 0))
+        if (::geteuid() == 0 &&
+            (::setgroups(0, nullptr) != 0 || ::setgid(65534) != 0 || ::setuid(65534) != 0))
             ::_exit(125);
         ::_exit(body());
     }
