@@ -1,0 +1,12 @@
+#pragma once
+
+#include <QSize>
+
+namespace platform {
+
+// The size of a window's big icon, as the style draws it.
+QSize LargeIconSize();
+// The size of a window's small icon.
+QSize SmallIconSize();
+
+}  // namespace platform
