@@ -1,0 +1,5 @@
+#include "ui/c_about_dlg.h"
+
+#include "ui/resource_ids.h"
+
+CAboutDlg::CAboutDlg() : platform::Dialog(IDD_ABOUT) {}

@@ -1,0 +1,9 @@
+#pragma once
+
+#include "platform/qt/dialog.h"
+
+// The About box: the program's icon, its version line and a notice, closed with OK.
+class CAboutDlg : public platform::Dialog {
+  public:
+    CAboutDlg();
+};

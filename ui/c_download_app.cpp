@@ -1,0 +1,37 @@
+#include "ui/c_download_app.h"
+
+#include <QCoreApplication>
+#include <QGuiApplication>
+
+#include "platform/posix/sockets_init.h"
+#include "platform/qt/command_ids.h"
+#include "platform/qt/resource_loader.h"
+#include "ui/c_download_dlg.h"
+#include "ui/resource_ids.h"
+
+const platform::MessageMap CDownloadApp::messageMap_ = {
+    platform::MapCommand(platform::ID_HELP, &CDownloadApp::OnHelp),
+};
+
+CDownloadApp::CDownloadApp(SocketsInit initSockets)
+    : initSockets_(initSockets != nullptr ? initSockets : &platform::InitSockets) {
+    QCoreApplication::setApplicationVersion(QStringLiteral(BRINDLECAST_VERSION));
+    QGuiApplication::setDesktopFileName(QStringLiteral("brindlecast"));
+}
+
+bool CDownloadApp::InitInstance() {
+    if (!initSockets_()) {
+        MessageBox(platform::LoadString(IDS_SOCKETS_INIT_FAILED));
+        SetExitCode(1);
+        return false;
+    }
+
+    // Qt's widgets need no control-container support and have their three-dimensional look
+    // already, so nothing is to be enabled for them.
+
+    CDownloadDlg dialog;
+    SetMainWindow(&dialog);
+    dialog.DoModal();
+    SetMainWindow(nullptr);
+    return false;
+}

@@ -1,0 +1,8 @@
+#include <memory>
+
+#include "platform/qt/application_main.h"
+#include "ui/c_download_app.h"
+
+int main(int argc, char** argv) {
+    return platform::ApplicationMain(argc, argv, [] { return std::make_unique<CDownloadApp>(); });
+}
