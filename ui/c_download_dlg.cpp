@@ -107,6 +107,9 @@ void CDownloadDlg::EnableDone(bool enable) { done_->setEnabled(enable); }
 void CDownloadDlg::EnableGo(bool enable) { go_->setEnabled(enable); }
 
 void CDownloadDlg::SetProgress(int position) {
+    // The transfer sets the bar once a line; painting it again at the same place would
+    // cost more than sending the line.
+    if (position == progress_->value()) return;
     progress_->setValue(position);
     progress_->repaint();
 }

@@ -149,7 +149,7 @@ TEST(MainDialogLayout, ControlsStayInPlaceWhenMaximized) {
     dialog.DoModal();
 }
 
-TEST(MainDialogProgress, SetProgressRepaintsTheBarAtOnce) {
+TEST(MainDialogProgress, SetProgressRepaintsTheBarAtOnceWhenItsPositionChanges) {
     // A filter that counts the bar's paint events.
     struct PaintCounter : QObject {
         int paints = 0;
@@ -167,6 +167,9 @@ TEST(MainDialogProgress, SetProgressRepaintsTheBarAtOnce) {
         shown->SetProgress(40);
         EXPECT_EQ(controls.progress->value(), 40);
         EXPECT_GE(counter.paints, 1) << "painted before any event was processed";
+        const int paintsAt40 = counter.paints;
+        shown->SetProgress(40);
+        EXPECT_EQ(counter.paints, paintsAt40) << "repainted a position it already showed";
         controls.progress->removeEventFilter(&counter);
         QTest::keyClick(shown, Qt::Key_Escape);
     });
