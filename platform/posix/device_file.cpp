@@ -54,7 +54,8 @@ void DeviceFile::OpenLocked() {
 void DeviceFile::Write(const char* bytes, size_t count) {
     WritePolicy policy;
     policy.stallTimeout = limits_.sendStallTimeout;
-    WriteAll(fd_.Get(), bytes, count, path_, policy);
+    WriteAll(fd_.Get(), bytes, count, path_, policy,
+             kind_ == Kind::Pipe ? WriteWithoutSignal : PlainWrite);
 }
 
 void DeviceFile::Flush() {

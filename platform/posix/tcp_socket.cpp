@@ -114,7 +114,12 @@ void TcpSocket::CloseGracefully() {
         fd_.Reset();
         throw FileError::FromErrno(error, peerName_);
     }
-    DrainUntilPeerCloses();
+    try {
+        DrainUntilPeerCloses();
+    } catch (...) {
+        fd_.Reset();
+        throw;
+    }
     fd_.Reset();
 }
 
@@ -126,7 +131,9 @@ void TcpSocket::DrainUntilPeerCloses() {
         if (got > 0) continue;
         if (got == 0) return;
         if (errno == EINTR) continue;
-        if (errno != EAGAIN && errno != EWOULDBLOCK) return;
+        // A reset here means the device dropped bytes it had not read yet: the tail of the
+        // stream is lost, which must not pass for a finished transfer.
+        if (errno != EAGAIN && errno != EWOULDBLOCK) throw FileError::FromErrno(errno, peerName_);
         const auto remaining = Until(deadline);
         if (remaining == milliseconds::zero()) return;
         if (PollWithHook(fd_.Get(), POLLIN, remaining, limits_.hookInterval) == 0) return;

@@ -25,7 +25,8 @@ class TcpSocket {
 
     // Shuts down the sending side, reads and discards what the peer still sends until it
     // closes or closeLinger passes, then closes, so that no byte already sent is lost to a
-    // reset. Raises a FileError when the shutdown fails.
+    // reset. Raises a FileError when the shutdown fails or the device resets the connection
+    // meanwhile; the socket is closed whatever happens.
     void CloseGracefully();
 
     bool IsOpen() const { return fd_.Valid(); }

@@ -1,6 +1,8 @@
 #include "platform/posix/write_all.h"
 
 #include <poll.h>
+#include <pthread.h>
+#include <signal.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -20,6 +22,29 @@ ssize_t PlainWrite(int fd, const void* data, size_t count) { return ::write(fd, 
 
 ssize_t SendWithoutSignal(int fd, const void* data, size_t count) {
     return ::send(fd, data, count, MSG_NOSIGNAL);
+}
+
+ssize_t WriteWithoutSignal(int fd, const void* data, size_t count) {
+    sigset_t pipeSignal;
+    sigemptyset(&pipeSignal);
+    sigaddset(&pipeSignal, SIGPIPE);
+    sigset_t previous;
+    ::pthread_sigmask(SIG_BLOCK, &pipeSignal, &previous);
+    sigset_t pending;
+    ::sigpending(&pending);
+    const bool alreadyPending = sigismember(&pending, SIGPIPE) == 1;
+
+    const ssize_t written = ::write(fd, data, count);
+    const int error = errno;
+    if (written < 0 && error == EPIPE && !alreadyPending) {
+        // Take the signal this write raised while it is blocked, so it is never delivered.
+        const timespec noWait{};
+        while (::sigtimedwait(&pipeSignal, nullptr, &noWait) < 0 && errno == EINTR) {
+        }
+    }
+    ::pthread_sigmask(SIG_SETMASK, &previous, nullptr);
+    errno = error;
+    return written;
 }
 
 namespace {

@@ -21,6 +21,8 @@ struct WritePolicy {
 using WriteCall = ssize_t (*)(int fd, const void* data, size_t count);
 ssize_t PlainWrite(int fd, const void* data, size_t count);
 ssize_t SendWithoutSignal(int fd, const void* data, size_t count);
+// write(2) to a pipe whose reader may go: EPIPE instead of a SIGPIPE that ends the program.
+ssize_t WriteWithoutSignal(int fd, const void* data, size_t count);
 
 // Writes every byte, past partial writes and EINTR, waiting on a non-blocking descriptor
 // within the policy's bound. Raises a FileError naming path on failure.

@@ -119,26 +119,23 @@ INSTANTIATE_TEST_SUITE_P(WhileStillSending, DeviceHangUp,
                          CaseName);
 
 // When the device hangs up after the last send has succeeded, only the graceful close can
-// notice: the reset arrives while it waits for the device to close, and
-// TcpSocket::CloseGracefully still takes that reset for an orderly close, so these runs
-// report success. They run again once a reset there is raised as a file error.
-INSTANTIATE_TEST_SUITE_P(DISABLED_AfterTheLastSend, DeviceHangUp,
+// notice: the reset arrives while it waits for the device to close.
+INSTANTIATE_TEST_SUITE_P(AfterTheLastSend, DeviceHangUp,
                          testing::Combine(testing::Values(Source::Small),
                                           testing::Values(kInTheHeader, kInTheS0Record,
                                                           kInTheFirstLine, kAmongTheLines,
                                                           kInTheTerminator),
                                           testing::Values(HangUp::Close, HangUp::Reset)),
                          CaseName);
-INSTANTIATE_TEST_SUITE_P(DISABLED_InTheTerminator, DeviceHangUp,
+INSTANTIATE_TEST_SUITE_P(InTheTerminator, DeviceHangUp,
                          testing::Combine(testing::Values(Source::Large),
                                           testing::Values(kInTheTerminator),
                                           testing::Values(HangUp::Close, HangUp::Reset)),
                          CaseName);
 
-// A named pipe as the local device, whose reader goes away after a few bytes. Writing to it
-// then raises SIGPIPE unless the process ignores it, and the engine does not arrange that
-// for its local devices; it runs again once DeviceFile writes a pipe without the signal.
-TEST_F(DeviceHangUp, DISABLED_APipeWhoseReaderGoesAwayGivesAFileErrorNotASignal) {
+// A named pipe as the local device, whose reader goes away after a few bytes: the write
+// must fail with EPIPE even though this process does not ignore SIGPIPE.
+TEST_F(DeviceHangUp, APipeWhoseReaderGoesAwayGivesAFileErrorNotASignal) {
     TempDir dir;
     const std::string file = dir.Write("main.hex", SourceBytes(Source::Large));
     const std::string pipe = dir.File("device.fifo");
