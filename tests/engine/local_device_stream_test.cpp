@@ -2,7 +2,6 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
-#include <pty.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <termios.h>
@@ -15,6 +14,7 @@
 #include "platform/posix/file_error.h"
 #include "platform/posix/unique_fd.h"
 #include "support/open_descriptors.h"
+#include "support/pseudo_terminal.h"
 #include "support/temp_dir.h"
 #include "support/unprivileged.h"
 
@@ -111,27 +111,12 @@ TEST(LocalDeviceStream, AFileTheUserMayNotWriteIsAccessDenied) {
 // test reads what reaches the line from the master side.
 class SerialLineTest : public ::testing::Test {
   protected:
-    void SetUp() override {
-        int master = -1;
-        int slave = -1;
-        char name[256] = {};
-        ASSERT_EQ(::openpty(&master, &slave, name, nullptr, nullptr), 0);
-        master_.Reset(master);
-        slave_.Reset(slave);
-        slavePath_ = name;
-        ::fcntl(master_.Get(), F_SETFL, O_NONBLOCK);
-        termios cooked{};
-        ASSERT_EQ(::tcgetattr(slave_.Get(), &cooked), 0);
-        cooked.c_oflag |= OPOST | ONLCR;
-        ASSERT_EQ(::tcsetattr(slave_.Get(), TCSANOW, &cooked), 0);
-    }
-
     std::string ReadLine(size_t expected) {
         std::string got;
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
         while (got.size() < expected && std::chrono::steady_clock::now() < deadline) {
             char buffer[4096];
-            const ssize_t n = ::read(master_.Get(), buffer, sizeof buffer);
+            const ssize_t n = ::read(line_.Master(), buffer, sizeof buffer);
             if (n > 0)
                 got.append(buffer, static_cast<size_t>(n));
             else
@@ -140,15 +125,10 @@ class SerialLineTest : public ::testing::Test {
         return got;
     }
 
-    tcflag_t OutputFlags() {
-        termios now{};
-        ::tcgetattr(slave_.Get(), &now);
-        return now.c_oflag;
-    }
+    tcflag_t OutputFlags() { return line_.CurrentSettings().c_oflag; }
 
-    UniqueFd master_;
-    UniqueFd slave_;
-    std::string slavePath_;
+    testing_support::PseudoTerminal line_;
+    const std::string& slavePath_ = line_.SlavePath();
 };
 
 TEST_F(SerialLineTest, EveryByteReachesTheLineUnchangedAndSettingsComeBackOnClose) {

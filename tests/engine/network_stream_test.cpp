@@ -19,6 +19,8 @@
 #include "support/loopback_receiver.h"
 #include "support/open_descriptors.h"
 #include "support/recording_ui.h"
+#include "support/refusing_port.h"
+#include "support/silent_listener.h"
 
 namespace {
 
@@ -26,52 +28,8 @@ using engine::NetworkStream;
 using engine::SocketErrorReporter;
 using platform::FileError;
 using testing_support::LoopbackReceiver;
-
-// A port on 127.0.0.1 that is bound but not listening, so connecting to it is refused.
-class RefusingPort {
-  public:
-    RefusingPort() : socket_(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0)) {
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        ::bind(socket_.Get(), reinterpret_cast<sockaddr*>(&address), sizeof address);
-        socklen_t length = sizeof address;
-        ::getsockname(socket_.Get(), reinterpret_cast<sockaddr*>(&address), &length);
-        port_ = ntohs(address.sin_port);
-    }
-    std::uint16_t Port() const { return port_; }
-
-  private:
-    platform::UniqueFd socket_;
-    std::uint16_t port_ = 0;
-};
-
-// A listener on 127.0.0.1 whose backlog is already full, so a further connect is never
-// answered: the stand-in for a device that is switched off.
-class SilentListener {
-  public:
-    SilentListener()
-        : listener_(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0)),
-          queued_(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0)) {
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        ::bind(listener_.Get(), reinterpret_cast<sockaddr*>(&address), sizeof address);
-        ::listen(listener_.Get(), 0);
-        socklen_t length = sizeof address;
-        ::getsockname(listener_.Get(), reinterpret_cast<sockaddr*>(&address), &length);
-        port_ = ntohs(address.sin_port);
-        ::connect(queued_.Get(), reinterpret_cast<sockaddr*>(&address), sizeof address);
-        pollfd pfd{queued_.Get(), POLLOUT, 0};
-        ::poll(&pfd, 1, 2000);
-    }
-    std::uint16_t Port() const { return port_; }
-
-  private:
-    platform::UniqueFd listener_;
-    platform::UniqueFd queued_;
-    std::uint16_t port_ = 0;
-};
+using testing_support::RefusingPort;
+using testing_support::SilentListener;
 
 platform::WaitLimits ShortLimits() {
     platform::WaitLimits limits;

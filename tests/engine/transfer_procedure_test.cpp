@@ -1,11 +1,8 @@
 #include "engine/transfer_procedure.h"
 
-#include <arpa/inet.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
-#include <netinet/in.h>
 #include <sys/file.h>
-#include <sys/socket.h>
 #include <sys/stat.h>
 
 #include <cstdint>
@@ -17,7 +14,9 @@
 #include "platform/posix/unique_fd.h"
 #include "support/loopback_receiver.h"
 #include "support/open_descriptors.h"
+#include "support/quick_settings.h"
 #include "support/recording_ui.h"
+#include "support/refusing_port.h"
 #include "support/temp_dir.h"
 #include "support/unprivileged.h"
 
@@ -28,6 +27,7 @@ using engine::TransferSettings;
 using platform::FileError;
 using platform::FileErrorCause;
 using testing_support::LoopbackReceiver;
+using testing_support::QuickSettings;
 using testing_support::ReadAll;
 using testing_support::RecordingUi;
 using testing_support::TempDir;
@@ -43,16 +43,6 @@ const Calls kStart = {"EnableDone(0)", "EnableGo(0)", "SetProgress(0)"};
 Calls Then(Calls calls, const Calls& more) {
     calls.insert(calls.end(), more.begin(), more.end());
     return calls;
-}
-
-TransferSettings QuickSettings(std::uint16_t port = engine::kDevicePort) {
-    TransferSettings settings;
-    settings.port = port;
-    settings.limits.connectTimeout = std::chrono::milliseconds(2000);
-    settings.limits.sendStallTimeout = std::chrono::milliseconds(500);
-    settings.limits.closeLinger = std::chrono::milliseconds(500);
-    settings.limits.hookInterval = std::chrono::milliseconds(10);
-    return settings;
 }
 
 // A transfer into an existing file in a fresh directory, the target named "path:".
@@ -270,17 +260,10 @@ TEST_F(NetworkTransferTest, SendsTheFramedFileToTheDevice) {
 }
 
 TEST_F(NetworkTransferTest, ARefusedConnectionIsReportedAsAnUnknownSocketError) {
-    const int listener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ::bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address);
-    socklen_t length = sizeof address;
-    ::getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length);
+    testing_support::RefusingPort port;
     const int before = testing_support::OpenDescriptorCount();
-    Run(ntohs(address.sin_port), dir_.Write("main.hex", "S1\n"));
+    Run(port.Port(), dir_.Write("main.hex", "S1\n"));
     EXPECT_EQ(testing_support::OpenDescriptorCount(), before);
-    ::close(listener);
     EXPECT_EQ(ui_.calls,
               Then(kStart, {"ShowMessage(owned, Socket error from connect:\nUnknown Socket Error)",
                             "EnableDone(1)"}));

@@ -5,7 +5,6 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <poll.h>
-#include <pty.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -18,6 +17,7 @@
 #include "platform/posix/file_error.h"
 #include "platform/posix/unique_fd.h"
 #include "support/open_descriptors.h"
+#include "support/pseudo_terminal.h"
 #include "support/quick_settings.h"
 #include "support/recording_ui.h"
 #include "support/temp_dir.h"
@@ -25,7 +25,6 @@
 namespace {
 
 using platform::FileError;
-using platform::UniqueFd;
 using testing_support::TempDir;
 
 // About 1 MiB of Flash lines: far more than a pseudo-terminal buffers.
@@ -41,24 +40,8 @@ bool SameSettings(const termios& a, const termios& b) {
            ::cfgetispeed(&a) == ::cfgetispeed(&b);
 }
 
-// The line as the user left it before the transfer: output processing on, as a terminal
-// normally has it, so that a transfer that forgets to restore it shows.
 class SerialLineLoss : public testing::Test {
   protected:
-    void SetUp() override {
-        int master = -1;
-        int slave = -1;
-        char name[256] = {};
-        ASSERT_EQ(::openpty(&master, &slave, name, nullptr, nullptr), 0);
-        master_.Reset(master);
-        slave_.Reset(slave);
-        path_ = name;
-        ::fcntl(master_.Get(), F_SETFL, O_NONBLOCK);
-        ASSERT_EQ(::tcgetattr(slave_.Get(), &userSettings_), 0);
-        userSettings_.c_oflag |= OPOST | ONLCR;
-        ASSERT_EQ(::tcsetattr(slave_.Get(), TCSANOW, &userSettings_), 0);
-    }
-
     // Reads the far side until count bytes came, then closes it, as an unplugged adapter.
     std::thread CloseFarSideAfter(size_t count) {
         return std::thread([this, count] {
@@ -66,19 +49,18 @@ class SerialLineLoss : public testing::Test {
             char bytes[4096];
             const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
             while (got < count && std::chrono::steady_clock::now() < deadline) {
-                pollfd pfd{master_.Get(), POLLIN, 0};
+                pollfd pfd{line_.Master(), POLLIN, 0};
                 if (::poll(&pfd, 1, 10) <= 0) continue;
-                const ssize_t n = ::read(master_.Get(), bytes, std::min(sizeof bytes, count - got));
+                const ssize_t n =
+                    ::read(line_.Master(), bytes, std::min(sizeof bytes, count - got));
                 if (n > 0) got += static_cast<size_t>(n);
             }
-            master_.Reset();
+            line_.CloseMaster();
         });
     }
 
-    UniqueFd master_;
-    UniqueFd slave_;
-    std::string path_;
-    termios userSettings_{};
+    testing_support::PseudoTerminal line_;
+    const std::string& path_ = line_.SlavePath();
 };
 
 class FarSideClosed : public SerialLineLoss, public testing::WithParamInterface<size_t> {};
@@ -116,9 +98,8 @@ TEST_F(SerialLineLoss, ALineThatStopsTakingBytesFailsAndGetsItsSettingsBack) {
         EXPECT_EQ(error.Cause(), platform::FileErrorCause::HardIO);
     }
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
-    termios after{};
-    ASSERT_EQ(::tcgetattr(slave_.Get(), &after), 0);
-    EXPECT_TRUE(SameSettings(after, userSettings_)) << "the line was left in raw output";
+    EXPECT_TRUE(SameSettings(line_.CurrentSettings(), line_.UserSettings()))
+        << "the line was left in raw output";
     EXPECT_EQ(testing_support::OpenDescriptorCount(), before);
 }
 
