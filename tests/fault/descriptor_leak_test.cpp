@@ -148,9 +148,10 @@ std::string LargeSource(const TempDir& dir) {
     return dir.Write("large.hex", bytes);
 }
 
-// The ten lines into a device file that cannot grow past bytes.
-Outcome RunIntoFileOfAtMost(const TempDir& dir, rlim_t bytes) {
-    Transfer run{dir.Write("device.bin", "") + ":", dir.Write("main.hex", kTenLines)};
+// source sent into a device file that cannot grow past bytes: a full device of this test's
+// own, since /dev/full is locked by whoever writes it, tests running beside this one too.
+Outcome RunIntoFileOfAtMost(const TempDir& dir, rlim_t bytes, const std::string& source) {
+    Transfer run{dir.Write("device.bin", "") + ":", source};
     run.around = [bytes](const std::function<void()>& transfer) {
         FileSizeLimit limit(bytes);
         transfer();
@@ -222,12 +223,12 @@ const FailingPath kFailingPaths[] = {
      "File Has no extension?\n", std::nullopt},
     {"FlashHeaderCannotBeWritten",
      [](const TempDir& dir) {
-         return RunCounting({"/dev/full:", dir.Write("main.hex", kTenLines)});
+         return RunIntoFileOfAtMost(dir, 4, dir.Write("main.hex", kTenLines));
      },
      "Header write failure \n13 (disk full)", std::nullopt},
     {"AlteraHeaderCannotBeWritten",
      [](const TempDir& dir) {
-         return RunCounting({"/dev/full:", dir.Write("logic.ttf", "1,2\r\n")});
+         return RunIntoFileOfAtMost(dir, 4, dir.Write("logic.ttf", "1,2\r\n"));
      },
      "Header write failure \n13 (disk full)", std::nullopt},
     {"SourceMissingAfterConnecting",
@@ -272,13 +273,21 @@ const FailingPath kFailingPaths[] = {
          return RunCounting({dir.Path().string() + ":", dir.Write("main.hex", kTenLines)});
      },
      std::nullopt, FileErrorCause::AccessDenied},
-    {"S0RecordCannotBeWritten", [](const TempDir& dir) { return RunIntoFileOfAtMost(dir, 8 + 10); },
+    {"S0RecordCannotBeWritten",
+     [](const TempDir& dir) {
+         return RunIntoFileOfAtMost(dir, 8 + 10, dir.Write("main.hex", kTenLines));
+     },
      std::nullopt, FileErrorCause::DiskFull},
-    {"LineCannotBeWritten", [](const TempDir& dir) { return RunIntoFileOfAtMost(dir, 26 + 50); },
+    {"LineCannotBeWritten",
+     [](const TempDir& dir) {
+         return RunIntoFileOfAtMost(dir, 26 + 50, dir.Write("main.hex", kTenLines));
+     },
      std::nullopt, FileErrorCause::DiskFull},
     {"TerminatorCannotBeWritten",
-     [](const TempDir& dir) { return RunIntoFileOfAtMost(dir, 26 + 200 + 2); }, std::nullopt,
-     FileErrorCause::DiskFull},
+     [](const TempDir& dir) {
+         return RunIntoFileOfAtMost(dir, 26 + 200 + 2, dir.Write("main.hex", kTenLines));
+     },
+     std::nullopt, FileErrorCause::DiskFull},
     {"NetworkDeviceHangsUp",
      [](const TempDir& dir) {
          LoopbackReceiver::Options options;
