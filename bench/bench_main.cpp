@@ -1,0 +1,232 @@
+// Measures the program against the one-write-per-line floor on every kind of destination,
+// its scaling and its memory, and prints one table. With --tiny the sizes are small and no
+// target counts, so that the test suite keeps the benchmark building and working.
+#include <limits.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <exception>
+#include <filesystem>
+#include <functional>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "bench/bench_source.h"
+#include "bench/destination_benches.h"
+#include "bench/dialog_bench.h"
+#include "bench/memory_probe.h"
+#include "bench/result_table.h"
+#include "bench/source_generator.h"
+#include "bench/targets.h"
+#include "support/temp_dir.h"
+
+namespace {
+
+using bench::BenchSource;
+using bench::PairedTiming;
+using bench::ResultTable;
+using bench::SourceGenerator;
+
+using bench::kMemoryAllowanceMiB;
+using bench::kMinimumRatio;
+
+constexpr std::uint64_t kMiB = 1 << 20;
+
+struct Sizes {
+    std::uint64_t small, medium, large;  // medium and large one to eight, for scaling
+    std::uint64_t memoryLines, memoryLine;
+};
+
+struct Options {
+    bool tiny = false;
+    int repeats = 7;
+    std::string probe;
+    std::set<std::string> only;  // empty: everything
+
+    bool Wants(const std::string& part) const { return only.empty() || only.count(part) > 0; }
+};
+
+Sizes SizesFor(bool tiny) {
+    if (tiny) return {16 * 1024, 128 * 1024, 1 * kMiB, 4 * kMiB, 1 * kMiB};
+    return {1 * kMiB, 16 * kMiB, 128 * kMiB, 1024 * kMiB, 256 * kMiB};
+}
+
+std::string SizeLabel(std::uint64_t bytes) {
+    if (bytes >= kMiB) return std::to_string(bytes / kMiB) + " MiB";
+    return std::to_string(bytes / 1024) + " KiB";
+}
+
+std::string NameLabel(std::uint64_t bytes) {
+    std::string label = SizeLabel(bytes);
+    label.erase(label.find(' '), 1);
+    return label;
+}
+
+std::string SiblingProgram(const char* name) {
+    char self[PATH_MAX] = {};
+    const ssize_t length = ::readlink("/proc/self/exe", self, sizeof self - 1);
+    if (length <= 0) return name;
+    return (std::filesystem::path(std::string(self, static_cast<std::size_t>(length)))
+                .parent_path() /
+            name)
+        .string();
+}
+
+Options Parse(int argc, char** argv) {
+    Options options;
+    options.probe = SiblingProgram("brindlecast_memory_probe");
+    for (int i = 1; i < argc; ++i) {
+        const std::string argument = argv[i];
+        const bool hasValue = i + 1 < argc;
+        if (argument == "--tiny") {
+            options.tiny = true;
+        } else if (argument == "--repeats" && hasValue) {
+            options.repeats = std::max(1, std::atoi(argv[++i]));
+        } else if (argument == "--probe" && hasValue) {
+            options.probe = argv[++i];
+        } else if (argument == "--only" && hasValue) {
+            std::istringstream parts(argv[++i]);
+            for (std::string part; std::getline(parts, part, ',');) options.only.insert(part);
+        } else {
+            std::fprintf(stderr,
+                         "usage: %s [--tiny] [--repeats N] [--probe PATH] "
+                         "[--only network,serial,file,memory,dialog]\n",
+                         argv[0]);
+            std::exit(2);
+        }
+    }
+    return options;
+}
+
+// Runs that take seconds each vary less, so fewer pairs give as steady a median.
+int LongRunRepeats(const Options& options) { return std::max(1, (options.repeats + 1) / 2); }
+
+int RepeatsFor(const Options& options, std::uint64_t bytes) {
+    return bytes >= 64 * kMiB ? LongRunRepeats(options) : options.repeats;
+}
+
+// A long run prints nothing else until its table, so it says what it is doing meanwhile.
+void Announce(const std::string& what) { std::fprintf(stderr, "measuring %s\n", what.c_str()); }
+
+BenchSource SRecordSource(const testing_support::TempDir& dir, std::uint64_t bytes) {
+    const std::string path = dir.File("flash-" + NameLabel(bytes) + ".hex");
+    SourceGenerator::WriteSRecords(path, bytes);
+    return {SizeLabel(bytes), NameLabel(bytes), path,
+            bench::FramedStream::FromFile(path, engine::FileKind::Flash)};
+}
+
+BenchSource AlteraSource(const testing_support::TempDir& dir, std::uint64_t bytes) {
+    const std::string path = dir.File("config-" + NameLabel(bytes) + ".ttf");
+    SourceGenerator::WriteAlteraTable(path, bytes);
+    return {SizeLabel(bytes), NameLabel(bytes), path,
+            bench::FramedStream::FromFile(path, engine::FileKind::Altera)};
+}
+
+// timing has the program first and the floor second.
+void AddRatioRow(ResultTable& table, const std::string& name, const std::string& what,
+                 const BenchSource& source, const PairedTiming& timing) {
+    table.AddRatio(
+        name + "_" + source.name, what, source.label, source.FramedMiB() / timing.firstSeconds,
+        source.FramedMiB() / timing.secondSeconds, timing.secondOverFirst, kMinimumRatio);
+}
+
+// The Flash sources of every size to one destination.
+void BenchDestination(ResultTable& table, const Options& options, const std::string& name,
+                      const std::string& what, const std::vector<BenchSource>& flash,
+                      const std::function<PairedTiming(const BenchSource&, int)>& time) {
+    for (const BenchSource& source : flash) {
+        Announce(what + ", " + source.label);
+        AddRatioRow(table, name, what, source,
+                    time(source, RepeatsFor(options, source.framed.Bytes().size())));
+    }
+}
+
+void BenchNetwork(ResultTable& table, const Options& options, const std::vector<BenchSource>& flash,
+                  const BenchSource& altera) {
+    BenchDestination(table, options, "network", "network", flash, bench::TimeNetwork);
+    Announce("network, Altera table");
+    AddRatioRow(table, "network_altera", "network, Altera table", altera,
+                bench::TimeNetwork(altera, options.repeats));
+    const BenchSource& medium = flash[1];
+    const BenchSource& large = flash[2];
+    Announce("network scaling");
+    table.AddRange(
+        "scaling_network", "network, time " + large.label + " / " + medium.label,
+        bench::TimeNetworkScaling(medium, large, LongRunRepeats(options)).secondOverFirst,
+        bench::kScalingLow, bench::kScalingHigh);
+    table.AddContext("network, 256 KiB blocks (context)", medium.label,
+                     medium.FramedMiB() / bench::TimeNetworkInBlocks(medium, options.repeats));
+}
+
+// The growth of a transfer of source to /dev/null, measured in a child process; the source
+// goes again afterwards, since it may be large.
+void AddMemoryRow(ResultTable& table, const Options& options, const std::string& source,
+                  const std::string& name, const std::string& what, double limitMiB) {
+    const bench::TransferMemory memory =
+        bench::MeasureTransferMemory(options.probe, "/dev/null:", source);
+    std::filesystem::remove(source);
+    table.AddMemory(name, what, memory.GrowthMiB(), limitMiB);
+}
+
+void BenchMemory(ResultTable& table, const Options& options, const Sizes& sizes,
+                 const testing_support::TempDir& dir) {
+    const std::string lines = dir.File("memory-lines.hex");
+    SourceGenerator::WriteSRecords(lines, sizes.memoryLines);
+    AddMemoryRow(table, options, lines, "lines_" + NameLabel(sizes.memoryLines),
+                 "peak growth, " + SizeLabel(sizes.memoryLines) + " of 80-byte lines",
+                 kMemoryAllowanceMiB);
+
+    const std::string line = dir.File("memory-line.hex");
+    SourceGenerator::WriteSingleLine(line, sizes.memoryLine);
+    const double lineMiB = static_cast<double>(sizes.memoryLine) / kMiB;
+    AddMemoryRow(table, options, line, "single_line_" + NameLabel(sizes.memoryLine),
+                 "peak growth, one line of " + SizeLabel(sizes.memoryLine),
+                 2 * lineMiB + kMemoryAllowanceMiB);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const Options options = Parse(argc, argv);
+    const Sizes sizes = SizesFor(options.tiny);
+    ResultTable table(!options.tiny);
+    try {
+        testing_support::TempDir dir;
+        std::fprintf(stderr, "generating sources in %s\n", dir.Path().c_str());
+        const std::vector<BenchSource> flash = {SRecordSource(dir, sizes.small),
+                                                SRecordSource(dir, sizes.medium),
+                                                SRecordSource(dir, sizes.large)};
+        const BenchSource altera = AlteraSource(dir, sizes.medium);
+        if (options.Wants("network")) BenchNetwork(table, options, flash, altera);
+        if (options.Wants("serial"))
+            BenchDestination(table, options, "serial", "serial line (pty)", flash,
+                             bench::TimeSerial);
+        if (options.Wants("file")) {
+            const std::string device = dir.File("device.bin");
+            BenchDestination(table, options, "file", "regular file", flash,
+                             [&](const BenchSource& source, int repeats) {
+                                 return bench::TimeRegularFile(source, device, repeats);
+                             });
+        }
+        if (options.Wants("memory")) {
+            Announce("memory");
+            BenchMemory(table, options, sizes, dir);
+        }
+        if (options.Wants("dialog")) {
+            Announce("the dialog");
+            bench::BenchDialog(table, flash[1], LongRunRepeats(options));
+        }
+    } catch (const std::exception& error) {
+        std::fprintf(stderr, "benchmark failed: %s\n", error.what());
+        return 1;
+    }
+    table.Print(stdout);
+    if (table.MissedCount() > 0) {
+        std::printf("\n%d target(s) missed\n", table.MissedCount());
+        return 3;
+    }
+    return 0;
+}

@@ -1,0 +1,9 @@
+#include "bench/dialog_bench.h"
+
+namespace bench {
+
+void BenchDialog(ResultTable& table, const BenchSource&, int) {
+    table.AddPending("dialog (CDownloadDlg, offscreen)", "UI not built");
+}
+
+}  // namespace bench
