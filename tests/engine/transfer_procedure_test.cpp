@@ -12,6 +12,7 @@
 
 #include "platform/posix/file_error.h"
 #include "platform/posix/unique_fd.h"
+#include "support/file_size_limit.h"
 #include "support/loopback_receiver.h"
 #include "support/open_descriptors.h"
 #include "support/quick_settings.h"
@@ -179,7 +180,9 @@ TEST_F(FileTransferTest, ASourceTheUserMayNotReadIsAccessDenied) {
 }
 
 TEST_F(FileTransferTest, AHeaderThatCannotBeWrittenIsReportedWithItsCause) {
-    Run("/dev/full:", Source("main.hex", "S1\n"));
+    const std::string source = Source("main.hex", "S1\n");
+    testing_support::FileSizeLimit deviceHoldsFourBytes(4);
+    Run(Target(), source);
     EXPECT_EQ(ui_.calls, Then(kStart, {"ShowMessage(owned, Header write failure \n13 (disk full))",
                                        "EnableDone(1)"}));
 }

@@ -16,6 +16,7 @@
 #include "engine/transfer_procedure.h"
 #include "platform/posix/file_error.h"
 #include "platform/posix/unique_fd.h"
+#include "support/file_size_limit.h"
 #include "support/loopback_receiver.h"
 #include "support/open_descriptors.h"
 #include "support/quick_settings.h"
@@ -103,29 +104,6 @@ void CheckTypesBeforeTheLimit() {
     engine::TransferProcedure(QuickSettings(port.Port())).Run("127.0.0.1", "main.hex", ui);
 }
 
-// Regular files cannot grow past bytes while it lives; writing past the limit fails with
-// EFBIG instead of raising SIGXFSZ.
-class FileSizeLimit {
-  public:
-    explicit FileSizeLimit(rlim_t bytes) {
-        ::getrlimit(RLIMIT_FSIZE, &saved_);
-        struct sigaction ignore {};
-        ignore.sa_handler = SIG_IGN;
-        ::sigaction(SIGXFSZ, &ignore, &savedAction_);
-        rlimit lowered = saved_;
-        lowered.rlim_cur = bytes;
-        ::setrlimit(RLIMIT_FSIZE, &lowered);
-    }
-    ~FileSizeLimit() {
-        ::setrlimit(RLIMIT_FSIZE, &saved_);
-        ::sigaction(SIGXFSZ, &savedAction_, nullptr);
-    }
-
-  private:
-    rlimit saved_{};
-    struct sigaction savedAction_ {};
-};
-
 // Someone else's exclusive lock on path, as another program holding a device or a file.
 UniqueFd HeldByAnother(const std::string& path) {
     UniqueFd holder(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
@@ -153,7 +131,7 @@ std::string LargeSource(const TempDir& dir) {
 Outcome RunIntoFileOfAtMost(const TempDir& dir, rlim_t bytes, const std::string& source) {
     Transfer run{dir.Write("device.bin", "") + ":", source};
     run.around = [bytes](const std::function<void()>& transfer) {
-        FileSizeLimit limit(bytes);
+        testing_support::FileSizeLimit limit(bytes);
         transfer();
     };
     return RunCounting(run);
