@@ -153,7 +153,7 @@ void BenchDialog(ResultTable& table, const BenchSource& source, int repeats) {
     // Every run starts the bar at 0 and climbs the same way, so the last one stands for all.
     table.AddRange("dialog_paints_per_unchanged_position",
                    "dialog bar: " + std::to_string(paints) + " paints, " +
-                       std::to_string(paintsAtUnchanged) + " at an unchanged position",
+                       std::to_string(paintsAtUnchanged) + " unchanged",
                    unchangedCalls > 0 ? static_cast<double>(paintsAtUnchanged) / unchangedCalls : 0,
                    0, 0);
 }
