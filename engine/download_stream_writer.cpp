@@ -30,10 +30,9 @@ void DownloadStreamWriter::WriteS0Record() {
     stream_.Flush();
 }
 
-void DownloadStreamWriter::WriteLine(std::string_view line) {
-    framed_.assign(line);
-    framed_.append(kLineEnd, sizeof kLineEnd - 1);
-    stream_.Write(framed_.data(), framed_.size());
+void DownloadStreamWriter::WriteLine(std::string& line) {
+    line.append(kLineEnd, sizeof kLineEnd - 1);
+    stream_.Write(line.data(), line.size());
     stream_.Flush();
 }
 

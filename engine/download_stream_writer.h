@@ -1,7 +1,6 @@
 #pragma once
 
 #include <string>
-#include <string_view>
 
 #include "engine/destination_stream.h"
 #include "engine/file_kind.h"
@@ -18,15 +17,16 @@ class DownloadStreamWriter {
     void WriteHeader();
     // Flash only: the S0 record, flushed.
     void WriteS0Record();
-    // The line's bytes and CR LF in one write, flushed.
-    void WriteLine(std::string_view line);
+    // The line's bytes and CR LF in one write, flushed. The line end is appended to line
+    // itself, which holds it afterwards, so that a line of any length goes out without
+    // being copied.
+    void WriteLine(std::string& line);
     // The terminator with its zero byte, not flushed.
     void WriteTerminator();
 
   private:
     DestinationStream& stream_;
     FileKind kind_;
-    std::string framed_;  // reused for every line, so the per-line path allocates nothing
 };
 
 }  // namespace engine

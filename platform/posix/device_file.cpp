@@ -96,8 +96,7 @@ void DeviceFile::Close() {
 void DeviceFile::FinishOutput() {
     if (kind_ == Kind::SerialLine) {
         // Settings go back only once the line has sent everything under them.
-        serial_->Drain(limits_.sendStallTimeout);
-        serial_->Restore();
+        serial_->Finish(limits_.sendStallTimeout);
     } else if (kind_ == Kind::RegularFile) {
         if (::fdatasync(fd_.Get()) != 0) throw FileError::FromErrno(errno, path_);
     } else if (kind_ == Kind::OtherDevice) {

@@ -95,22 +95,38 @@ void SerialLine::Configure() {
 }
 
 void SerialLine::Drain(milliseconds stallTimeout) {
-    auto lastProgress = Clock::now();
     int lastPending = PendingOutput(fd_);
-    while (lastPending > 0) {
-        std::this_thread::sleep_for(SendTime(fd_, lastPending));
-        const int pending = PendingOutput(fd_);
-        if (pending < lastPending) {
+    if (lastPending == 0) return;  // the kernel holds nothing: the line has every byte
+    if (lastPending > 0) WaitForEmptyQueue(lastPending, stallTimeout);
+    WaitForTransmitter();
+}
+
+void SerialLine::WaitForEmptyQueue(int pending, milliseconds stallTimeout) {
+    auto lastProgress = Clock::now();
+    while (pending > 0) {
+        std::this_thread::sleep_for(SendTime(fd_, pending));
+        const int now = PendingOutput(fd_);
+        if (now < pending) {
             lastProgress = Clock::now();
         } else if (Clock::now() - lastProgress >= stallTimeout) {
             throw FileError(FileErrorCause::HardIO, path_, ETIMEDOUT,
                             "The serial line sent nothing for a long time; the device may be "
                             "switched off or holding off flow control.");
         }
-        lastPending = pending;
+        pending = now;
     }
-    // The queue is empty: what is left is at most the character in the transmitter.
+}
+
+void SerialLine::WaitForTransmitter() {
+    // With the queue empty, what is left is what the transmitter holds, whose wait the
+    // driver bounds itself.
     if (RetryOnInterrupt(::tcdrain, fd_) != 0) throw FileError::FromErrno(errno, path_);
+}
+
+void SerialLine::Finish(milliseconds stallTimeout) {
+    Drain(stallTimeout);
+    WaitForTransmitter();
+    Restore();
 }
 
 void SerialLine::Restore() {

@@ -19,9 +19,13 @@ class SerialLine {
 
     void Configure();
 
-    // Returns when the line has sent every byte written so far. Raises a FileError when
-    // the output queue makes no progress for stallTimeout (flow control held off).
+    // Returns when the kernel has handed every byte written so far to the line. Raises a
+    // FileError when the output queue makes no progress for stallTimeout (flow control held
+    // off by a dead device).
     void Drain(std::chrono::milliseconds stallTimeout);
+
+    // Drains, waits for the transmitter to empty, and only then restores the settings.
+    void Finish(std::chrono::milliseconds stallTimeout);
 
     // Puts the saved settings back at once, without waiting for the output; a failure
     // is raised only by Restore().
@@ -29,6 +33,9 @@ class SerialLine {
     void RestoreNow() noexcept;
 
   private:
+    void WaitForEmptyQueue(int pending, std::chrono::milliseconds stallTimeout);
+    void WaitForTransmitter();
+
     int fd_;
     std::string path_;
     termios saved_{};

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <optional>
 
 #include "platform/posix/blocking_hook.h"
 #include "platform/posix/file_error.h"
@@ -80,19 +81,23 @@ bool WaitWritable(int fd, milliseconds timeout, const std::string& path,
 
 void WriteAll(int fd, const char* data, size_t count, const std::string& path,
               const WritePolicy& policy, WriteCall call) {
-    auto lastProgress = Clock::now();
+    // The clock is read only once a write makes no progress: on the per-line path every
+    // write goes through at once, and two clock reads a line are a measurable cost.
+    std::optional<Clock::time_point> stalledSince;
     while (count > 0) {
         const ssize_t written = call(fd, data, count);
         if (written > 0) {
             data += written;
             count -= static_cast<size_t>(written);
-            lastProgress = Clock::now();
+            stalledSince.reset();
             continue;
         }
         if (written < 0 && errno == EINTR) continue;
         if (written < 0 && errno != EAGAIN && errno != EWOULDBLOCK)
             throw FileError::FromErrno(errno, path);
-        const auto waited = std::chrono::duration_cast<milliseconds>(Clock::now() - lastProgress);
+        const auto now = Clock::now();
+        if (!stalledSince) stalledSince = now;
+        const auto waited = std::chrono::duration_cast<milliseconds>(now - *stalledSince);
         if (waited >= policy.stallTimeout ||
             !WaitWritable(fd, policy.stallTimeout - waited, path, policy))
             throw StallError(path, policy.stallTimeout);

@@ -57,9 +57,8 @@ TEST(DownloadStreamWriter, EmptyAlteraStreamIsThirteenBytesWithNoFlush) {
 TEST(DownloadStreamWriter, EachLineIsOneWriteWithCrLfThenAFlush) {
     TracingStream stream;
     DownloadStreamWriter writer(stream, FileKind::Flash);
-    writer.WriteLine("S1130000");
-    writer.WriteLine("");
-    writer.WriteLine(std::string("a\0b\rc", 5));
+    for (std::string line : {std::string("S1130000"), std::string(), std::string("a\0b\rc", 5)})
+        writer.WriteLine(line);
     EXPECT_EQ(stream.bytes_, std::string("S1130000\r\n\r\na\0b\rc\r\n", 19));
     EXPECT_EQ(stream.trace_, "W10|W2|W7|");
 }
