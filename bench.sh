@@ -10,6 +10,7 @@ cd "$(dirname "$0")"
 jobs=$(nproc)
 [ "$jobs" -gt 4 ] && jobs=4
 
-cmake -S . -B build-bench -DCMAKE_BUILD_TYPE=Release -DBRINDLECAST_BUILD_TESTS=OFF >/dev/null
+cmake -S . -B build-bench -DCMAKE_BUILD_TYPE=Release -DBRINDLECAST_SANITIZE=OFF \
+  -DBRINDLECAST_BUILD_UI=ON -DBRINDLECAST_BUILD_BENCH=ON -DBRINDLECAST_BUILD_TESTS=OFF >/dev/null
 cmake --build build-bench -j "$jobs" --target brindlecast_bench brindlecast_memory_probe >/dev/null
 exec build-bench/bench/brindlecast_bench "$@"
