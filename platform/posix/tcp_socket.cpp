@@ -128,7 +128,11 @@ void TcpSocket::DrainUntilPeerCloses() {
     char discard[4096];
     for (;;) {
         const ssize_t got = ::recv(fd_.Get(), discard, sizeof discard, 0);
-        if (got > 0) continue;
+        if (got > 0) {
+            // A device that never stops talking must not hold the close past its bound.
+            if (Until(deadline) == milliseconds::zero()) return;
+            continue;
+        }
         if (got == 0) return;
         if (errno == EINTR) continue;
         // A reset here means the device dropped bytes it had not read yet: the tail of the
