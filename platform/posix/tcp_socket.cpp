@@ -10,9 +10,9 @@
 #include <algorithm>
 #include <cerrno>
 
-#include "platform/posix/blocking_hook.h"
 #include "platform/posix/file_error.h"
 #include "platform/posix/name_lookup.h"
+#include "platform/posix/poll_with_hook.h"
 #include "platform/posix/socket_error_codes.h"
 #include "platform/posix/write_all.h"
 
@@ -25,21 +25,6 @@ namespace {
 
 milliseconds Until(Clock::time_point deadline) {
     return std::max(milliseconds::zero(), std::chrono::ceil<milliseconds>(deadline - Clock::now()));
-}
-
-// Polls fd for events within timeout, calling the hook every interval. Returns the
-// events seen, or 0 when the time passed.
-short PollWithHook(int fd, short events, milliseconds timeout, milliseconds interval) {
-    const auto deadline = Clock::now() + timeout;
-    for (;;) {
-        const auto remaining = Until(deadline);
-        pollfd pfd{fd, events, 0};
-        const int ready = ::poll(&pfd, 1, static_cast<int>(std::min(remaining, interval).count()));
-        if (ready > 0) return pfd.revents;
-        if (ready < 0 && errno != EINTR) return POLLERR;
-        if (remaining == milliseconds::zero()) return 0;
-        CallBlockingHook();
-    }
 }
 
 }  // namespace
@@ -90,7 +75,7 @@ bool TcpSocket::Connect(const std::string& host, std::uint16_t port) {
 }
 
 bool TcpSocket::WaitConnected(milliseconds timeout) {
-    const short events = PollWithHook(fd_.Get(), POLLOUT, timeout, limits_.hookInterval);
+    const short events = PollWithHook(fd_.Get(), POLLOUT, timeout, true, limits_.hookInterval);
     if (events == 0) return Fail(wsa::kTimedOut);
     int error = 0;
     socklen_t length = sizeof error;
@@ -140,7 +125,7 @@ void TcpSocket::DrainUntilPeerCloses() {
         if (errno != EAGAIN && errno != EWOULDBLOCK) throw FileError::FromErrno(errno, peerName_);
         const auto remaining = Until(deadline);
         if (remaining == milliseconds::zero()) return;
-        if (PollWithHook(fd_.Get(), POLLIN, remaining, limits_.hookInterval) == 0) return;
+        if (PollWithHook(fd_.Get(), POLLIN, remaining, true, limits_.hookInterval) == 0) return;
     }
 }
 

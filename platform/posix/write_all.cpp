@@ -11,8 +11,8 @@
 #include <cstdio>
 #include <optional>
 
-#include "platform/posix/blocking_hook.h"
 #include "platform/posix/file_error.h"
+#include "platform/posix/poll_with_hook.h"
 
 namespace platform {
 
@@ -58,26 +58,7 @@ FileError StallError(const std::string& path, milliseconds stall) {
                          " s; it may be switched off, disconnected or holding off flow control.");
 }
 
-int PollMilliseconds(milliseconds slice) {
-    return static_cast<int>(std::max<milliseconds::rep>(0, slice.count()));
-}
-
 }  // namespace
-
-bool WaitWritable(int fd, milliseconds timeout, const std::string& path,
-                  const WritePolicy& policy) {
-    const auto deadline = Clock::now() + timeout;
-    for (;;) {
-        const auto remaining = std::chrono::duration_cast<milliseconds>(deadline - Clock::now());
-        if (remaining <= milliseconds::zero()) return false;
-        const auto slice = policy.callHook ? std::min(remaining, policy.hookInterval) : remaining;
-        pollfd pfd{fd, POLLOUT, 0};
-        const int ready = ::poll(&pfd, 1, PollMilliseconds(slice));
-        if (ready < 0 && errno != EINTR) throw FileError::FromErrno(errno, path);
-        if (ready > 0) return true;  // writable, or failed: the next write tells which
-        if (policy.callHook) CallBlockingHook();
-    }
-}
 
 void WriteAll(int fd, const char* data, size_t count, const std::string& path,
               const WritePolicy& policy, WriteCall call) {
@@ -98,8 +79,10 @@ void WriteAll(int fd, const char* data, size_t count, const std::string& path,
         const auto now = Clock::now();
         if (!stalledSince) stalledSince = now;
         const auto waited = std::chrono::duration_cast<milliseconds>(now - *stalledSince);
+        // A descriptor that failed shows as ready too: the next write tells how.
         if (waited >= policy.stallTimeout ||
-            !WaitWritable(fd, policy.stallTimeout - waited, path, policy))
+            PollWithHook(fd, POLLOUT, policy.stallTimeout - waited, policy.callHook,
+                         policy.hookInterval) == 0)
             throw StallError(path, policy.stallTimeout);
     }
 }

@@ -29,9 +29,4 @@ ssize_t WriteWithoutSignal(int fd, const void* data, size_t count);
 void WriteAll(int fd, const char* data, size_t count, const std::string& path,
               const WritePolicy& policy = {}, WriteCall call = PlainWrite);
 
-// Waits until fd is writable or the time passes, calling the hook when the policy says so.
-// Returns false when the time passed. Raises a FileError for a descriptor that failed.
-bool WaitWritable(int fd, std::chrono::milliseconds timeout, const std::string& path,
-                  const WritePolicy& policy);
-
 }  // namespace platform

@@ -1,0 +1,32 @@
+#include "platform/posix/poll_with_hook.h"
+
+#include <poll.h>
+
+#include <algorithm>
+#include <cerrno>
+
+#include "platform/posix/blocking_hook.h"
+
+namespace platform {
+
+using Clock = std::chrono::steady_clock;
+using std::chrono::milliseconds;
+
+short PollWithHook(int fd, short events, milliseconds timeout, bool callHook,
+                   milliseconds hookInterval) {
+    const auto deadline = Clock::now() + timeout;
+    for (;;) {
+        // Rounded up, so that the wait never ends before its time.
+        const auto remaining = std::max(milliseconds::zero(),
+                                        std::chrono::ceil<milliseconds>(deadline - Clock::now()));
+        const auto slice = callHook ? std::min(remaining, hookInterval) : remaining;
+        pollfd pfd{fd, events, 0};
+        const int ready = ::poll(&pfd, 1, static_cast<int>(slice.count()));
+        if (ready > 0) return pfd.revents;
+        if (ready < 0 && errno != EINTR) return POLLERR;
+        if (remaining == milliseconds::zero()) return 0;
+        if (callHook) CallBlockingHook();
+    }
+}
+
+}  // namespace platform
