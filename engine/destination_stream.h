@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <string>
 
 namespace engine {
 
@@ -15,6 +16,10 @@ class DestinationStream {
     // Returns only when everything written has been handed on to the device or connection.
     virtual void Flush() = 0;
     virtual void Close() = 0;
+
+    // Whether the stream writes to the very file that path names, whatever the name: a
+    // source must never be sent into itself. A stream that writes no file never does.
+    virtual bool WritesTo(const std::string& /*path*/) const { return false; }
 };
 
 }  // namespace engine

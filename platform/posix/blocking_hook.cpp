@@ -5,13 +5,12 @@
 namespace platform {
 
 namespace {
+// Per thread, so that transfers running side by side each wait with their own hook.
 BlockingHook& InstalledHook() {
-    static BlockingHook hook;
+    thread_local BlockingHook hook;
     return hook;
 }
 }  // namespace
-
-void SetBlockingHook(BlockingHook hook) { InstalledHook() = std::move(hook); }
 
 void CallBlockingHook() {
     if (InstalledHook()) InstalledHook()();

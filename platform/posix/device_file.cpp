@@ -51,6 +51,13 @@ void DeviceFile::OpenLocked() {
     }
 }
 
+bool DeviceFile::IsSameFileAs(const std::string& path) const {
+    struct stat named {};
+    struct stat opened {};
+    if (::stat(path.c_str(), &named) != 0 || ::fstat(fd_.Get(), &opened) != 0) return false;
+    return named.st_dev == opened.st_dev && named.st_ino == opened.st_ino;
+}
+
 void DeviceFile::Write(const char* bytes, size_t count) {
     WritePolicy policy;
     policy.stallTimeout = limits_.sendStallTimeout;

@@ -201,11 +201,28 @@ TEST_F(FileTransferTest, FileErrorsOutsideHeaderAndSourceOpeningReachTheCallerWi
     EXPECT_EQ(testing_support::OpenDescriptorCount(), before);
 }
 
-TEST_F(FileTransferTest, TheSameFileAsSourceAndTargetIsASharingViolation) {
-    const std::string both = Source("both.hex", "S1\n");
-    Run(both + ":", both);
-    EXPECT_EQ(ui_.messages,
-              std::vector<std::string>{"File could not be opened \n11 (sharing violation)"});
+TEST_F(FileTransferTest, TheSourceAsItsOwnTargetIsRefusedAndLeftUntouchedByAnyName) {
+    const std::string firmware = "S1130000285F245F2212226A000424290008237C2A\nS9030000FC\n";
+    for (const char* name : {"same path", "hard link", "symbolic link"}) {
+        SCOPED_TRACE(name);
+        const std::string source = Source("firmware.hex", firmware);
+        std::string target = source;
+        if (std::string(name) == "hard link") {
+            target = dir_.File("hard.bin");
+            std::filesystem::remove(target);
+            std::filesystem::create_hard_link(source, target);
+        } else if (std::string(name) == "symbolic link") {
+            target = dir_.File("soft.bin");
+            std::filesystem::remove(target);
+            std::filesystem::create_symlink(source, target);
+        }
+        RecordingUi ui;
+        TransferProcedure(QuickSettings()).Run(target + ":", source, ui);
+        EXPECT_EQ(ui.calls, Then(kStart, {"ShowMessage(owned, File could not be opened \n11 "
+                                          "(sharing violation))",
+                                          "EnableDone(1)"}));
+        EXPECT_EQ(ReadAll(source), firmware);
+    }
 }
 
 TEST(TransferProcedureDefaults, AnEmptyTargetOpensTheDefaultDevice) {
