@@ -1,6 +1,8 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
+#include <optional>
 #include <string>
 
 namespace engine {
@@ -15,7 +17,13 @@ class DestinationStream {
     virtual void Write(const char* bytes, size_t count) = 0;
     // Returns only when everything written has been handed on to the device or connection.
     virtual void Flush() = 0;
+    // Returns once the device has everything: a network device has acknowledged every
+    // byte. Raises when it cannot be sure of that.
     virtual void Close() = 0;
+
+    // The bytes handed on that the device has not acknowledged yet, where the system can
+    // tell; a local device has taken whatever was handed on.
+    virtual std::optional<std::uint64_t> Unacknowledged() const { return std::nullopt; }
 
     // Whether the stream writes to the very file that path names, whatever the name: a
     // source must never be sent into itself. A stream that writes no file never does.

@@ -27,6 +27,9 @@ class NetworkStream : public DestinationStream {
     // Write returns only once every byte is with the system, so nothing is left to push.
     void Flush() override {}
     void Close() override { socket_.CloseGracefully(); }
+    std::optional<std::uint64_t> Unacknowledged() const override {
+        return socket_.Unacknowledged();
+    }
 
   private:
     std::uint16_t port_;

@@ -2,8 +2,10 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 
+#include "platform/posix/file_error.h"
 #include "platform/posix/unique_fd.h"
 #include "platform/posix/wait_limits.h"
 
@@ -23,19 +25,27 @@ class TcpSocket {
 
     void SendAll(const char* bytes, size_t count);
 
-    // Shuts down the sending side, reads and discards what the peer still sends until it
-    // closes or closeLinger passes, then closes, so that no byte already sent is lost to a
-    // reset. Raises a FileError when the shutdown fails or the device resets the connection
-    // meanwhile; the socket is closed whatever happens.
-    void CloseGracefully();
+    // The bytes sent that the device has not acknowledged yet; none where the system
+    // cannot tell.
+    std::optional<std::uint64_t> Unacknowledged() const;
 
-    bool IsOpen() const { return fd_.Valid(); }
-    const std::string& PeerName() const { return peerName_; }
+    // Shuts down the sending side and waits until the device has acknowledged every byte,
+    // for as long as the count keeps falling (no progress for sendStallTimeout is a failure
+    // that says how many bytes may be lost); then gives the device closeLinger to close its
+    // side. What the device sends meanwhile is read and discarded, so that no reset throws
+    // away bytes of ours. Raises a FileError when the shutdown fails, bytes stay
+    // unacknowledged or the device resets the connection; the socket is closed whatever
+    // happens.
+    void CloseGracefully();
 
   private:
     bool Fail(int socketError);
     bool WaitConnected(std::chrono::milliseconds timeout);
-    void DrainUntilPeerCloses();
+    // Each returns whether the device has closed its side.
+    bool DiscardWhatArrived();
+    bool WaitUntilAcknowledged();
+    void WaitForPeerClose();
+    FileError UnacknowledgedError(std::uint64_t bytes) const;
 
     WaitLimits limits_;
     UniqueFd fd_;

@@ -32,6 +32,8 @@ class LoopbackReceiver {
         int receiveBuffer = 0;
         // A pause before every read, so that the sender still has bytes queued when it closes.
         std::chrono::microseconds readDelay{0};
+        // Sent before every read, as a device that reports its status does.
+        std::string chatter;
     };
 
     LoopbackReceiver() : LoopbackReceiver(Options{}) {}
@@ -113,6 +115,9 @@ class LoopbackReceiver {
             if (::poll(&pfd, 1, 10) <= 0) continue;
             if (options_.neverRead) continue;
             if (options_.readDelay.count() > 0) std::this_thread::sleep_for(options_.readDelay);
+            if (!options_.chatter.empty())
+                ::send(connection, options_.chatter.data(), options_.chatter.size(),
+                       MSG_NOSIGNAL | MSG_DONTWAIT);
             size_t room = sizeof buffer;
             {
                 std::lock_guard<std::mutex> lock(mutex_);
