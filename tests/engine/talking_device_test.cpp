@@ -12,6 +12,7 @@
 
 #include "engine/transfer_procedure.h"
 #include "platform/posix/file_error.h"
+#include "support/expected_stream.h"
 #include "support/loopback_receiver.h"
 #include "support/pseudo_terminal.h"
 #include "support/quick_settings.h"
@@ -31,18 +32,13 @@ using testing_support::TempDir;
 using Clock = std::chrono::steady_clock;
 using std::chrono::milliseconds;
 
-const std::string kFlashHeader("FLASH\r\n\0", 8);
-const std::string kS0 = "S00600004844521B\r\n";
-const std::string kTerminator(".\r\n\0", 4);
+using testing_support::FlashStream;
+using testing_support::kTerminator;
 
 std::string Lines(int count, size_t width) {
     std::string bytes;
     for (int i = 0; i < count; ++i) bytes += "S3" + std::string(width - 2, 'A') + "\r\n";
     return bytes;
-}
-
-std::string FlashStream(const std::string& source) {
-    return kFlashHeader + kS0 + source + kTerminator;
 }
 
 // Plays the device on the master side of a pseudo-terminal: once the stream has begun it
