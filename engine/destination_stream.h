@@ -1,8 +1,10 @@
 #pragma once
 
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <stdexcept>
 #include <string>
 
 namespace engine {
@@ -24,6 +26,13 @@ class DestinationStream {
     // The bytes handed on that the device has not acknowledged yet, where the system can
     // tell; a local device has taken whatever was handed on.
     virtual std::optional<std::uint64_t> Unacknowledged() const { return std::nullopt; }
+
+    // Reads what the device answered, waiting at most timeout; 0 when nothing came. Only a
+    // stream opened to read answers can; any other raises std::logic_error.
+    virtual size_t Receive(char* /*buffer*/, size_t /*capacity*/,
+                           std::chrono::milliseconds /*timeout*/) {
+        throw std::logic_error("this destination was not opened to read answers");
+    }
 
     // Whether the stream writes to the very file that path names, whatever the name: a
     // source must never be sent into itself. A stream that writes no file never does.

@@ -32,7 +32,8 @@ milliseconds Until(Clock::time_point deadline) {
 
 }  // namespace
 
-TcpSocket::TcpSocket(WaitLimits limits) : limits_(limits) {}
+TcpSocket::TcpSocket(WaitLimits limits, bool keepIncoming)
+    : limits_(limits), keepIncoming_(keepIncoming) {}
 
 bool TcpSocket::Fail(int socketError) {
     lastError_ = socketError;
@@ -92,9 +93,27 @@ void TcpSocket::SendAll(const char* bytes, size_t count) {
     policy.stallTimeout = limits_.sendStallTimeout;
     policy.callHook = true;
     policy.hookInterval = limits_.hookInterval;
-    policy.discardIncoming = DiscardSocketInput;
-    policy.wakeForIncoming = true;
+    if (!keepIncoming_) {
+        policy.discardIncoming = DiscardSocketInput;
+        policy.wakeForIncoming = true;
+    }
     WriteAll(fd_.Get(), bytes, count, peerName_, policy, SendWithoutSignal);
+}
+
+size_t TcpSocket::Receive(char* buffer, size_t capacity, milliseconds timeout) {
+    const auto deadline = Clock::now() + timeout;
+    for (;;) {
+        const ssize_t got = ::recv(fd_.Get(), buffer, capacity, MSG_DONTWAIT);
+        if (got > 0) return static_cast<size_t>(got);
+        if (got == 0)
+            throw FileError(FileErrorCause::HardIO, peerName_, 0,
+                            "The device closed the connection while an answer was awaited.");
+        if (errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR)
+            throw FileError::FromErrno(errno, peerName_);
+        const auto remaining = Until(deadline);
+        if (remaining == milliseconds::zero()) return 0;
+        PollWithHook(fd_.Get(), POLLIN, remaining, true, limits_.hookInterval);
+    }
 }
 
 std::optional<std::uint64_t> TcpSocket::Unacknowledged() const {

@@ -16,7 +16,9 @@ namespace platform {
 // raises a FileError and never raises SIGPIPE.
 class TcpSocket {
   public:
-    explicit TcpSocket(WaitLimits limits = {});
+    // keepIncoming: what the device sends is kept for Receive; otherwise it is discarded
+    // whenever a send or the close waits, so that a talking device cannot stall.
+    explicit TcpSocket(WaitLimits limits = {}, bool keepIncoming = false);
 
     [[nodiscard]] bool Create();
     [[nodiscard]] bool SetKeepAlive();
@@ -24,6 +26,11 @@ class TcpSocket {
     int LastError() const { return lastError_; }
 
     void SendAll(const char* bytes, size_t count);
+
+    // Reads what the device has sent, waiting at most timeout and calling the blocking hook;
+    // returns 0 when nothing came in time. A device that closed or reset the connection
+    // raises a FileError.
+    size_t Receive(char* buffer, size_t capacity, std::chrono::milliseconds timeout);
 
     // The bytes sent that the device has not acknowledged yet; none where the system
     // cannot tell.
@@ -48,6 +55,7 @@ class TcpSocket {
     FileError UnacknowledgedError(std::uint64_t bytes) const;
 
     WaitLimits limits_;
+    bool keepIncoming_;
     UniqueFd fd_;
     int lastError_ = 0;
     std::string peerName_;
