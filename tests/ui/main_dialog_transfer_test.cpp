@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QLabel>
 #include <QMessageBox>
+#include <QScreen>
 #include <QTest>
 #include <QTimer>
 #include <cerrno>
@@ -220,6 +222,87 @@ TEST_F(MainDialogTransfer,
     EXPECT_EQ(outcome.result, static_cast<int>(platform::IDCANCEL)) << "Esc still ends the dialog";
     EXPECT_FALSE(std::filesystem::exists(missing)) << "a target is never created";
 }
+
+// What of a box lies where on the screen.
+struct BoxOnScreen {
+    QRect screen;
+    QRect box;
+    QRect ok;
+    bool textCutOff = true;  // a line of the text is wider than the label that shows it
+    QString text;
+    QString details;
+
+    static BoxOnScreen Of(QMessageBox* box) {
+        BoxOnScreen seen;
+        seen.screen = box->screen()->availableGeometry();
+        seen.box = box->frameGeometry();
+        const QAbstractButton* ok = box->button(QMessageBox::Ok);
+        seen.ok = QRect(ok->mapToGlobal(QPoint(0, 0)), ok->size());
+        for (const QLabel* label : box->findChildren<QLabel*>())
+            if (label->text() == box->text())
+                seen.textCutOff = label->minimumSizeHint().width() > label->width();
+        seen.text = box->text();
+        seen.details = box->detailedText();
+        return seen;
+    }
+};
+
+struct LongTargetCase {
+    const char* name;
+    size_t length;  // of the target's name in its folder
+    char between;   // what stands between the pieces of that name
+    bool shortened;
+};
+
+class MainDialogLongTarget : public MainDialogTransfer,
+                             public testing::WithParamInterface<LongTargetCase> {};
+
+TEST_P(MainDialogLongTarget, GetsABoxInsideTheScreenWithTheWholeTextShownOrInItsDetails) {
+    const LongTargetCase& longTarget = GetParam();
+    std::string name;
+    while (name.size() < longTarget.length) name += std::string("piece") + longTarget.between;
+    const std::string target = dir.File(name);
+    CDownloadDlg dialog(nullptr, ui_testing::QuickSettings());
+    BoxOnScreen seen;
+    ModalScript script;
+    script
+        .On<CDownloadDlg>("the main dialog",
+                          [&](CDownloadDlg* shown) {
+                              const MainControls controls(*shown);
+                              controls.file->setText(Text(dir.Write("main.hex", "S1130000\n")));
+                              controls.target->setText(Text(target + ":"));
+                              Click(controls.go);
+                              QTest::keyClick(shown, Qt::Key_Escape);
+                          })
+        .On<QMessageBox>("the box", [&](QMessageBox* box) {
+            seen = BoxOnScreen::Of(box);
+            box->accept();
+        });
+    dialog.DoModal();
+
+    EXPECT_TRUE(seen.screen.contains(seen.box))
+        << "box " << seen.box.width() << "x" << seen.box.height();
+    EXPECT_TRUE(seen.box.contains(seen.ok));
+    EXPECT_FALSE(seen.textCutOff);
+    if (!longTarget.shortened) {
+        EXPECT_TRUE(seen.text.contains(Text(target))) << seen.text.toStdString();
+        EXPECT_EQ(seen.details, "");
+        return;
+    }
+    EXPECT_TRUE(seen.details.contains(Text(target))) << "the whole text stays in the details";
+    EXPECT_TRUE(seen.text.contains(QStringLiteral("\u2026")));
+    EXPECT_TRUE(seen.text.startsWith(seen.details.left(20))) << seen.text.toStdString();
+    EXPECT_TRUE(seen.text.endsWith(seen.details.right(20))) << seen.text.toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    LongNames, MainDialogLongTarget,
+    testing::Values(LongTargetCase{"FiveThousandWithSpaces", 5000, ' ', true},
+                    LongTargetCase{"FiveThousandWithoutSpaces", 5000, '_', true},
+                    LongTargetCase{"SixtyWithoutSpacesFitWhole", 60, '_', false}),
+    [](const testing::TestParamInfo<LongTargetCase>& info) {
+        return std::string(info.param.name);
+    });
 
 // Enter in an edit box presses the default button, Done; a focused button takes it itself.
 struct EnterCase {
