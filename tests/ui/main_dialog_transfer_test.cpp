@@ -10,6 +10,7 @@
 
 #include "platform/posix/file_error.h"
 #include "tests/support/loopback_receiver.h"
+#include "tests/support/slow_fifo_reader.h"
 #include "tests/support/temp_dir.h"
 #include "tests/ui/main_dialog_controls.h"
 #include "tests/ui/modal_script.h"
@@ -18,6 +19,7 @@ namespace {
 
 using testing_support::LoopbackReceiver;
 using testing_support::ReadAll;
+using testing_support::SlowFifoReader;
 using testing_support::TempDir;
 using ui_testing::Click;
 using ui_testing::Look;
@@ -170,6 +172,42 @@ TEST_F(MainDialogTransfer, WaitingOnTheNetworkKeepsEventsFlowingAndAStallGetsThe
     EXPECT_TRUE(report.okOnly);
     EXPECT_FALSE(after.doneEnabled);
     EXPECT_FALSE(after.goEnabled);
+}
+
+TEST_F(MainDialogTransfer, WritingToASlowPipeRepaintsTheDialogWhileItWaits) {
+    SlowFifoReader device(dir.File("pipe"), std::chrono::milliseconds(5));
+    const std::vector<std::string> lines(300, "S113" + std::string(996, 'F'));
+    const std::string source = dir.Write("big.hex", ui_testing::WithCrLf(lines));
+    CDownloadDlg dialog(nullptr, ui_testing::QuickSettings());
+
+    // Every tick, the dialog is asked to repaint; a tick only comes when the waits of the
+    // transfer let the event loop run.
+    int repaintsWhileSending = 0;
+    bool doneAfter = false;
+    QTimer ticker;
+    ticker.setInterval(5);
+    ModalScript script;
+    script.On<CDownloadDlg>("the main dialog", [&](CDownloadDlg* shown) {
+        const MainControls controls(*shown);
+        QObject::connect(&ticker, &QTimer::timeout, shown, [&] {
+            if (controls.go->isEnabled() || controls.done->isEnabled()) return;
+            shown->update();
+            ++repaintsWhileSending;
+        });
+        controls.file->setText(Text(source));
+        controls.target->setText(Text(device.Path() + ":"));
+        ticker.start();
+        Click(controls.go);
+        ticker.stop();
+        doneAfter = controls.done->isEnabled();
+        QTest::keyClick(shown, Qt::Key_Escape);
+    });
+    dialog.DoModal();
+
+    ASSERT_TRUE(device.WaitUntilClosed());
+    EXPECT_EQ(device.Received(), ui_testing::FlashStream(lines));
+    EXPECT_TRUE(doneAfter);
+    EXPECT_GT(repaintsWhileSending, 0) << "the dialog repainted while the full pipe was waited on";
 }
 
 struct MessageCase {
