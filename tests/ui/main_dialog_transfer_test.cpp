@@ -42,12 +42,37 @@ struct AfterTransfer {
     }
 };
 
+// What of a box lies where on the screen.
+struct BoxOnScreen {
+    QRect screen;
+    QRect box;
+    QRect ok;
+    bool textCutOff = true;  // a line of the text is wider than the label that shows it
+    QString text;
+    QString details;
+
+    static BoxOnScreen Of(QMessageBox* box) {
+        BoxOnScreen seen;
+        seen.screen = box->screen()->availableGeometry();
+        seen.box = box->frameGeometry();
+        const QAbstractButton* ok = box->button(QMessageBox::Ok);
+        seen.ok = QRect(ok->mapToGlobal(QPoint(0, 0)), ok->size());
+        for (const QLabel* label : box->findChildren<QLabel*>())
+            if (label->text() == box->text())
+                seen.textCutOff = label->minimumSizeHint().width() > label->width();
+        seen.text = box->text();
+        seen.details = box->detailedText();
+        return seen;
+    }
+};
+
 class MainDialogTransfer : public testing::Test {
   protected:
     // What pressing Go! in dialog with these texts shows in a box, and how it leaves the
     // dialog, which is then ended with Esc.
     struct GoOutcome {
         SeenBox box;
+        BoxOnScreen onScreen;
         AfterTransfer after;
         int result = -1;
     };
@@ -67,6 +92,7 @@ class MainDialogTransfer : public testing::Test {
                               })
             .On<QMessageBox>("the box", [&](QMessageBox* box) {
                 outcome.box = Look(box);
+                outcome.onScreen = BoxOnScreen::Of(box);
                 QTest::keyClick(box, Qt::Key_Return);
             });
         outcome.result = dialog.DoModal();
@@ -261,30 +287,6 @@ TEST_F(MainDialogTransfer,
     EXPECT_FALSE(std::filesystem::exists(missing)) << "a target is never created";
 }
 
-// What of a box lies where on the screen.
-struct BoxOnScreen {
-    QRect screen;
-    QRect box;
-    QRect ok;
-    bool textCutOff = true;  // a line of the text is wider than the label that shows it
-    QString text;
-    QString details;
-
-    static BoxOnScreen Of(QMessageBox* box) {
-        BoxOnScreen seen;
-        seen.screen = box->screen()->availableGeometry();
-        seen.box = box->frameGeometry();
-        const QAbstractButton* ok = box->button(QMessageBox::Ok);
-        seen.ok = QRect(ok->mapToGlobal(QPoint(0, 0)), ok->size());
-        for (const QLabel* label : box->findChildren<QLabel*>())
-            if (label->text() == box->text())
-                seen.textCutOff = label->minimumSizeHint().width() > label->width();
-        seen.text = box->text();
-        seen.details = box->detailedText();
-        return seen;
-    }
-};
-
 struct LongTargetCase {
     const char* name;
     size_t length;  // of the target's name in its folder
@@ -301,22 +303,8 @@ TEST_P(MainDialogLongTarget, GetsABoxInsideTheScreenWithTheWholeTextShownOrInIts
     while (name.size() < longTarget.length) name += std::string("piece") + longTarget.between;
     const std::string target = dir.File(name);
     CDownloadDlg dialog(nullptr, ui_testing::QuickSettings());
-    BoxOnScreen seen;
-    ModalScript script;
-    script
-        .On<CDownloadDlg>("the main dialog",
-                          [&](CDownloadDlg* shown) {
-                              const MainControls controls(*shown);
-                              controls.file->setText(Text(dir.Write("main.hex", "S1130000\n")));
-                              controls.target->setText(Text(target + ":"));
-                              Click(controls.go);
-                              QTest::keyClick(shown, Qt::Key_Escape);
-                          })
-        .On<QMessageBox>("the box", [&](QMessageBox* box) {
-            seen = BoxOnScreen::Of(box);
-            box->accept();
-        });
-    dialog.DoModal();
+    const BoxOnScreen seen =
+        PressGoAndCloseTheBox(dialog, dir.Write("main.hex", "S1130000\n"), target + ":").onScreen;
 
     EXPECT_TRUE(seen.screen.contains(seen.box))
         << "box " << seen.box.width() << "x" << seen.box.height();
