@@ -200,11 +200,24 @@ TEST_F(MainDialogTransfer, WaitingOnTheNetworkKeepsEventsFlowingAndAStallGetsThe
     EXPECT_FALSE(after.goEnabled);
 }
 
-TEST_F(MainDialogTransfer, WritingToASlowPipeRepaintsTheDialogWhileItWaits) {
-    SlowFifoReader device(dir.File("pipe"), std::chrono::milliseconds(5));
-    const std::vector<std::string> lines(300, "S113" + std::string(996, 'F'));
+// How long a pipe's reader pauses before it takes each 4 KiB: longer or shorter than the
+// transfer's hook interval of 10 ms, so that a single wait of the writer outlasts the interval
+// or only many short waits together do.
+struct SlowPipeCase {
+    const char* name;
+    std::chrono::milliseconds pause;
+};
+
+class MainDialogSlowPipe : public MainDialogTransfer,
+                           public testing::WithParamInterface<SlowPipeCase> {};
+
+TEST_P(MainDialogSlowPipe, RepaintsTheDialogWhileTheWritesWait) {
+    SlowFifoReader device(dir.File("pipe"), GetParam().pause);
+    const std::vector<std::string> lines(200, "S113" + std::string(996, 'F'));
     const std::string source = dir.Write("big.hex", ui_testing::WithCrLf(lines));
-    CDownloadDlg dialog(nullptr, ui_testing::QuickSettings());
+    engine::TransferSettings settings = ui_testing::QuickSettings();
+    settings.limits.hookInterval = std::chrono::milliseconds(10);
+    CDownloadDlg dialog(nullptr, settings);
 
     // Every tick, the dialog is asked to repaint; a tick only comes when the waits of the
     // transfer let the event loop run.
@@ -235,6 +248,12 @@ TEST_F(MainDialogTransfer, WritingToASlowPipeRepaintsTheDialogWhileItWaits) {
     EXPECT_TRUE(doneAfter);
     EXPECT_GT(repaintsWhileSending, 0) << "the dialog repainted while the full pipe was waited on";
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    ReadersPausing, MainDialogSlowPipe,
+    testing::Values(SlowPipeCase{"LongerThanTheHookInterval", std::chrono::milliseconds(30)},
+                    SlowPipeCase{"ShorterThanTheHookInterval", std::chrono::milliseconds(4)}),
+    [](const testing::TestParamInfo<SlowPipeCase>& info) { return std::string(info.param.name); });
 
 struct MessageCase {
     const char* name;
