@@ -19,16 +19,6 @@ using std::chrono::milliseconds;
 
 namespace {
 
-// What keeps path from being opened now, nothing when it may be; raises for a path that
-// waiting cannot mend.
-std::optional<DeviceWaitReason> Obstacle(const std::string& path, int accessMode) {
-    if (::faccessat(AT_FDCWD, path.c_str(), accessMode, AT_EACCESS) == 0) return std::nullopt;
-    const int error = errno;
-    if (error == ENOENT) return DeviceWaitReason::Appear;
-    if (error == EACCES || error == EPERM) return DeviceWaitReason::BecomeAccessible;
-    throw FileError::FromErrno(error, path);
-}
-
 // A listener for udev's events, which are sent after udev has made a node and applied its
 // rules; empty where udev does not run or the listener cannot start.
 class UdevEvents {
@@ -78,21 +68,29 @@ FileError TimedOut(const std::string& path, DeviceWaitReason reason, millisecond
 
 }  // namespace
 
-void WaitForDevice(const std::string& path, milliseconds timeout, const DeviceWaitReport& report,
-                   const DeviceWaitOptions& options) {
-    auto obstacle = Obstacle(path, options.accessMode);
+std::optional<DeviceWaitReason> DeviceObstacle(const std::string& path, int accessMode) {
+    if (::faccessat(AT_FDCWD, path.c_str(), accessMode, AT_EACCESS) == 0) return std::nullopt;
+    const int error = errno;
+    if (error == ENOENT) return DeviceWaitReason::Appear;
+    if (error == EACCES || error == EPERM) return DeviceWaitReason::BecomeAccessible;
+    throw FileError::FromErrno(error, path);
+}
+
+void WaitWhileObstructed(const ObstacleCheck& check, milliseconds timeout,
+                         const DeviceWaitReport& report, const DeviceWaitOptions& options) {
+    auto obstacle = check();
     if (!obstacle) return;
     const auto deadline = Clock::now() + timeout;
     UdevEvents events;
     const milliseconds recheck =
         events.Fd() >= 0 ? options.eventRecheckInterval : options.pollInterval;
-    std::optional<DeviceWaitReason> reported;
+    std::optional<Obstacle> reported;
     while (obstacle) {
-        if (obstacle != reported && report) report(path, *obstacle);
+        if (obstacle != reported && report) report(obstacle->path, obstacle->reason);
         reported = obstacle;
         const auto remaining = std::chrono::ceil<milliseconds>(deadline - Clock::now());
         if (remaining <= milliseconds::zero())
-            throw TimedOut(path, *obstacle, timeout, options.accessMode);
+            throw TimedOut(obstacle->path, obstacle->reason, timeout, options.accessMode);
         const milliseconds slice = std::min(remaining, recheck);
         if (events.Fd() >= 0) {
             if (PollWithHook(events.Fd(), POLLIN, slice, true, options.hookInterval) & POLLIN)
@@ -100,8 +98,19 @@ void WaitForDevice(const std::string& path, milliseconds timeout, const DeviceWa
         } else {
             SleepWithHook(slice, options.hookInterval);
         }
-        obstacle = Obstacle(path, options.accessMode);
+        obstacle = check();
     }
+}
+
+void WaitForDevice(const std::string& path, milliseconds timeout, const DeviceWaitReport& report,
+                   const DeviceWaitOptions& options) {
+    WaitWhileObstructed(
+        [&]() -> std::optional<Obstacle> {
+            if (const auto reason = DeviceObstacle(path, options.accessMode))
+                return Obstacle{*reason, path};
+            return std::nullopt;
+        },
+        timeout, report, options);
 }
 
 std::string DeviceWaitText(const std::string& path, DeviceWaitReason reason, int accessMode) {

@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <functional>
+#include <optional>
 #include <string>
 
 namespace platform {
@@ -38,6 +39,27 @@ struct DeviceWaitOptions {
 // a path that can never become one (a component not a directory, a read-only file system).
 void WaitForDevice(const std::string& path, std::chrono::milliseconds timeout,
                    const DeviceWaitReport& report, const DeviceWaitOptions& options = {});
+
+// What keeps path from being opened for accessMode now, nothing when it may be opened.
+// Raises FileError for a path that waiting cannot mend.
+std::optional<DeviceWaitReason> DeviceObstacle(const std::string& path, int accessMode);
+
+// What a check found in the way, and the name the target goes by for it.
+struct Obstacle {
+    DeviceWaitReason reason;
+    std::string path;
+    bool operator==(const Obstacle& other) const {
+        return reason == other.reason && path == other.path;
+    }
+    bool operator!=(const Obstacle& other) const { return !(*this == other); }
+};
+using ObstacleCheck = std::function<std::optional<Obstacle>()>;
+
+// The wait of WaitForDevice for any check: returns once check finds nothing in the way,
+// reports each new obstacle, and raises as WaitForDevice does, naming the last obstacle's
+// path, when the time passes.
+void WaitWhileObstructed(const ObstacleCheck& check, std::chrono::milliseconds timeout,
+                         const DeviceWaitReport& report, const DeviceWaitOptions& options = {});
 
 // What a terminal says while waiting, such as "waiting for /dev/ttyUSB0 to appear" or
 // "waiting for /dev/ttyUSB0 to become writable".
