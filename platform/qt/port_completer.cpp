@@ -50,10 +50,10 @@ PortListSource SetPortListSource(PortListSource source) {
 }
 
 QCompleter* AttachPortCompleter(QLineEdit* edit) {
-    auto* model = new QStandardItemModel(0, 2);
-    auto* completer = new QCompleter(model, edit);
-    model->setParent(completer);
+    auto* completer = new QCompleter(edit);
+    auto* model = new QStandardItemModel(0, 2, completer);
     FillModel(*model);
+    completer->setModel(model);
     completer->setCompletionColumn(0);
     completer->setCaseSensitivity(Qt::CaseSensitive);
     QTreeView* popup = MakePopup();
