@@ -1,6 +1,8 @@
 // Line settings asked of a serial line for a transfer, on pseudo-terminals standing in for
 // serial ports: only what is asked changes, everything comes back on close, what the driver
 // does not take is refused before a byte is sent, and the line is ours alone meanwhile.
+#include "platform/posix/serial_settings.h"
+
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -15,7 +17,6 @@
 #include "platform/posix/file_error.h"
 #include "platform/posix/line_speed.h"
 #include "platform/posix/not_a_serial_line.h"
-#include "platform/posix/serial_settings.h"
 #include "support/child_text.h"
 #include "support/holding_process.h"
 #include "support/pseudo_terminal.h"
@@ -77,20 +78,24 @@ TEST_F(SerialSettingsTest, OnlyWhatIsAskedChangesAndEverythingComesBackAfterClos
     };
     const Case cases[] = {
         {"standard speed", {115'200, {}, {}, {}, {}}, [](LineState& s) { s.speed = 115'200; }},
-        {"speed outside the table", {31'250, {}, {}, {}, {}},
+        {"speed outside the table",
+         {31'250, {}, {}, {}, {}},
          [](LineState& s) { s.speed = 31'250; }},
         {"two stop bits", {{}, {}, {}, 2, {}}, [](LineState& s) { s.controlFlags |= CSTOPB; }},
-        {"hardware flow control", {{}, {}, {}, {}, FlowControl::RtsCts},
+        {"hardware flow control",
+         {{}, {}, {}, {}, FlowControl::RtsCts},
          [](LineState& s) {
              s.controlFlags |= CRTSCTS;
              s.inputFlags &= ~static_cast<tcflag_t>(IXON | IXOFF | IXANY);
          }},
-        {"software flow control", {{}, {}, {}, {}, FlowControl::XonXoff},
+        {"software flow control",
+         {{}, {}, {}, {}, FlowControl::XonXoff},
          [](LineState& s) {
              s.controlFlags &= ~static_cast<tcflag_t>(CRTSCTS);
              s.inputFlags = (s.inputFlags & ~static_cast<tcflag_t>(IXANY)) | IXON | IXOFF;
          }},
-        {"what a pseudo-terminal has anyway", {{}, 8, Parity::None, 1, FlowControl::None},
+        {"what a pseudo-terminal has anyway",
+         {{}, 8, Parity::None, 1, FlowControl::None},
          [](LineState& s) {
              s.controlFlags &= ~static_cast<tcflag_t>(CSTOPB | CRTSCTS);
              s.inputFlags &= ~static_cast<tcflag_t>(IXON | IXOFF | IXANY);

@@ -17,8 +17,7 @@ inline std::string TextFromUnprivilegedChild(const std::function<std::string()>&
     const int status = RunUnprivileged([&] {
         ::close(channel[0]);
         const std::string text = body();
-        return ::write(channel[1], text.data(), text.size()) ==
-                       static_cast<ssize_t>(text.size())
+        return ::write(channel[1], text.data(), text.size()) == static_cast<ssize_t>(text.size())
                    ? 0
                    : 1;
     });

@@ -41,8 +41,8 @@ class HoldingProcess {
         release_ = release[1];
         pollfd wait{ready[0], POLLIN, 0};
         char status = 1;
-        const bool held = ::poll(&wait, 1, 5000) == 1 && ::read(ready[0], &status, 1) == 1 &&
-                          status == 0;
+        const bool held =
+            ::poll(&wait, 1, 5000) == 1 && ::read(ready[0], &status, 1) == 1 && status == 0;
         ::close(ready[0]);
         if (!held) {
             Stop();

@@ -1,0 +1,55 @@
+// A driver without a poll of its own (the parallel printer port's) says "ready" while its
+// write keeps refusing: the write must neither spin nor outlast its bound.
+#include "platform/posix/write_all.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cerrno>
+#include <chrono>
+
+#include "platform/posix/blocking_hook.h"
+#include "platform/posix/file_error.h"
+#include "platform/posix/unique_fd.h"
+
+namespace {
+
+using platform::FileError;
+using platform::FileErrorCause;
+
+std::atomic<int> refusedWrites{0};
+
+// A printer that is off line: every write says "try again".
+ssize_t OfflinePrinter(int, const void*, size_t) {
+    ++refusedWrites;
+    errno = EAGAIN;
+    return -1;
+}
+
+TEST(WriteAll, ADeviceAlwaysReadyButRefusingFailsWithinTheBoundWithoutSpinning) {
+    // /dev/null, like a driver without poll, is always ready for writing.
+    platform::UniqueFd alwaysReady(::open("/dev/null", O_WRONLY | O_NONBLOCK | O_CLOEXEC));
+    platform::WritePolicy policy;
+    policy.stallTimeout = std::chrono::milliseconds(300);
+    policy.callHook = true;
+    policy.hookInterval = std::chrono::milliseconds(10);
+    int hookCalls = 0;
+    platform::ScopedBlockingHook hook([&] { ++hookCalls; });
+    refusedWrites = 0;
+    const auto start = std::chrono::steady_clock::now();
+    try {
+        platform::WriteAll(alwaysReady.Get(), "FLASH\r\n", 7, "/dev/lp0", policy, OfflinePrinter);
+        FAIL() << "an off-line printer took the bytes";
+    } catch (const FileError& error) {
+        EXPECT_EQ(error.Cause(), FileErrorCause::HardIO);
+        EXPECT_EQ(error.ErrorNumber(), ETIMEDOUT);
+    }
+    const auto took = std::chrono::steady_clock::now() - start;
+    EXPECT_GE(took, policy.stallTimeout);
+    EXPECT_LT(took, std::chrono::seconds(2));
+    EXPECT_GT(hookCalls, 5) << "the window would not repaint while the printer is off line";
+    EXPECT_LT(refusedWrites, 100) << "the wait spun on a poll that cannot tell";
+}
+
+}  // namespace
