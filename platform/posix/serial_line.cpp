@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
 #include <utility>
 
 #include "platform/posix/file_error.h"
@@ -130,10 +131,22 @@ void SerialLine::Configure(const SerialSettings& wanted) {
                                           ECHOKE | ISIG | IEXTEN);
     ApplyFraming(raw, wanted);
     configured_ = true;  // a refused setting may still have changed others: all go back
-    if (::tcsetattr(fd_, TCSANOW, &raw) != 0) throw FileError::FromErrno(errno, path_);
-    if (wanted.baud) SetBitsPerSecond(fd_, *wanted.baud, path_);
+    if (::tcsetattr(fd_, TCSANOW, &raw) != 0) throw Refused(errno, "the line settings asked for");
+    if (wanted.baud) {
+        try {
+            SetBitsPerSecond(fd_, *wanted.baud, path_);
+        } catch (const FileError& error) {
+            throw Refused(error.ErrorNumber(), std::to_string(*wanted.baud) + " bits per second");
+        }
+    }
     CheckTaken(raw, wanted);
     ::tcflush(fd_, TCIFLUSH);  // what the device said before the transfer is nobody's
+}
+
+FileError SerialLine::Refused(int error, const std::string& what) const {
+    return FileError(FileErrorCause::Generic, path_, error,
+                     "The driver did not take " + what + " (system error: " + std::strerror(error) +
+                         "). Nothing was sent; the settings were put back.");
 }
 
 void SerialLine::TakeExclusiveUse() {

@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 
+#include "platform/posix/file_error.h"
 #include "platform/posix/line_speed.h"
 #include "platform/posix/serial_settings.h"
 #include "platform/posix/wait_limits.h"
@@ -51,6 +52,7 @@ class SerialLine {
     void TakeExclusiveUse();
     void ReleaseExclusiveUse() noexcept;
     void ApplySpeed(unsigned bitsPerSecond);
+    FileError Refused(int error, const std::string& what) const;
     void CheckTaken(const termios& asked, const SerialSettings& wanted) const;
     void WaitForEmptyQueue(int pending, const WaitLimits& limits);
     void WaitForTransmitter();

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <fcntl.h>
-#include <grp.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/file.h>
@@ -14,6 +13,8 @@
 #include <stdexcept>
 #include <string>
 #include <thread>
+
+#include "support/unprivileged.h"
 
 namespace testing_support {
 
@@ -58,9 +59,7 @@ class HoldingProcess {
   private:
     static int Hold_(const std::string& path, const std::string& program, Hold hold,
                      bool unprivileged, int ready, int release) {
-        if (unprivileged && ::geteuid() == 0 &&
-            (::setgroups(0, nullptr) != 0 || ::setgid(65534) != 0 || ::setuid(65534) != 0))
-            return 125;
+        if (unprivileged && !GiveUpRoot()) return 125;
         ::prctl(PR_SET_DUMPABLE, 1);
         ::prctl(PR_SET_NAME, program.c_str());
         const int fd = ::open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK);
