@@ -10,6 +10,7 @@
 #include "platform/posix/device_names.h"
 #include "platform/posix/file_error.h"
 #include "platform/posix/file_lock.h"
+#include "platform/posix/interruptible_write.h"
 #include "platform/posix/not_a_serial_line.h"
 #include "platform/posix/path_text.h"
 #include "platform/posix/write_all.h"
@@ -23,6 +24,23 @@ bool IsSyncUnsupported(int error) {
 }
 
 // A device's node that is gone, or a driver that says its device is, means it was pulled.
+// The parallel printer port's driver honours O_NONBLOCK while it waits for the printer, but
+// may still sleep in write() to claim a port that another program holds through ppdev, and
+// other drivers of this kind may ignore O_NONBLOCK altogether: their writes are cut into
+// slices by a timer, so that the stall bound and the blocking hook hold all the same.
+WriteCall WriteCallFor(DeviceFile::Kind kind) {
+    switch (kind) {
+        case DeviceFile::Kind::Pipe:
+            return WriteWithoutSignal;
+        case DeviceFile::Kind::OtherDevice:
+            return WriteInterruptibly;
+        case DeviceFile::Kind::RegularFile:
+        case DeviceFile::Kind::SerialLine:
+            break;
+    }
+    return PlainWrite;
+}
+
 bool LooksUnplugged(int error, const std::string& path) {
     if (error == EIO || error == ENODEV || error == ENXIO) return true;
     struct stat status {};
@@ -102,10 +120,8 @@ void DeviceFile::Write(const char* bytes, size_t count) {
     policy.callHook = true;
     policy.hookInterval = limits_.hookInterval;
     if (kind_ == Kind::SerialLine) policy.discardIncoming = DiscardTerminalInput;
-    TellingUnplugged([&] {
-        WriteAll(fd_.Get(), bytes, count, path_, policy,
-                 kind_ == Kind::Pipe ? WriteWithoutSignal : PlainWrite);
-    });
+    TellingUnplugged(
+        [&] { WriteAll(fd_.Get(), bytes, count, path_, policy, WriteCallFor(kind_)); });
 }
 
 void DeviceFile::Flush() {

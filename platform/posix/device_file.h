@@ -38,9 +38,10 @@ class DeviceFile {
     // Whether path names the very file this writes to, by any name or link.
     bool IsSameFileAs(const std::string& path) const;
 
-  private:
+    // What was opened, which decides how it is written and finished.
     enum class Kind { RegularFile, SerialLine, Pipe, OtherDevice };
 
+  private:
     void OpenLocked(const SerialSettings& line);
     void OpenDescriptor();
     template <typename Operation>

@@ -1,16 +1,20 @@
-// A driver without a poll of its own (the parallel printer port's) says "ready" while its
-// write keeps refusing: the write must neither spin nor outlast its bound.
+// Writes to devices whose drivers do not wait as poll and O_NONBLOCK promise: one without a
+// poll of its own (the parallel printer port's) says "ready" while its write keeps refusing,
+// another sleeps in write(). Neither may spin or outlast the stall bound.
 #include "platform/posix/write_all.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <cerrno>
 #include <chrono>
+#include <string>
 
 #include "platform/posix/blocking_hook.h"
 #include "platform/posix/file_error.h"
+#include "platform/posix/interruptible_write.h"
 #include "platform/posix/unique_fd.h"
 
 namespace {
@@ -50,6 +54,47 @@ TEST(WriteAll, ADeviceAlwaysReadyButRefusingFailsWithinTheBoundWithoutSpinning) 
     EXPECT_LT(took, std::chrono::seconds(2));
     EXPECT_GT(hookCalls, 5) << "the window would not repaint while the printer is off line";
     EXPECT_LT(refusedWrites, 100) << "the wait spun on a poll that cannot tell";
+}
+
+}  // namespace
+
+namespace {
+
+// A driver that sleeps in write() whatever O_NONBLOCK says, played by a full pipe whose
+// write end blocks.
+TEST(WriteAll, ADeviceWhoseWriteBlocksDespiteNonBlockingFailsWithinTheBound) {
+    int ends[2];
+    ASSERT_EQ(::pipe2(ends, O_CLOEXEC | O_NONBLOCK), 0);
+    platform::UniqueFd reader(ends[0]);
+    platform::UniqueFd writer(ends[1]);
+    const std::string block(64 * 1024, 'S');
+    while (::write(writer.Get(), block.data(), block.size()) > 0) {
+    }
+    ASSERT_EQ(::fcntl(writer.Get(), F_SETFL, 0), 0);
+    platform::WritePolicy policy;
+    policy.stallTimeout = std::chrono::milliseconds(300);
+    policy.callHook = true;
+    policy.hookInterval = std::chrono::milliseconds(10);
+    int hookCalls = 0;
+    platform::ScopedBlockingHook hook([&] { ++hookCalls; });
+    const auto start = std::chrono::steady_clock::now();
+    try {
+        platform::WriteAll(writer.Get(), "FLASH\r\n", 7, "/dev/lp0", policy,
+                           platform::WriteInterruptibly);
+        FAIL() << "a full pipe took the bytes";
+    } catch (const FileError& error) {
+        EXPECT_EQ(error.ErrorNumber(), ETIMEDOUT);
+    }
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
+    EXPECT_GT(hookCalls, 5) << "the window would not repaint while the write sleeps";
+
+    // Once the device reads again, the same call moves every byte.
+    char drain[64 * 1024];
+    while (::read(reader.Get(), drain, sizeof drain) > 0) {
+    }
+    platform::WriteAll(writer.Get(), "FLASH\r\n", 7, "/dev/lp0", policy,
+                       platform::WriteInterruptibly);
+    EXPECT_EQ(::read(reader.Get(), drain, sizeof drain), 7);
 }
 
 }  // namespace
