@@ -24,23 +24,6 @@ bool IsSyncUnsupported(int error) {
 }
 
 // A device's node that is gone, or a driver that says its device is, means it was pulled.
-// The parallel printer port's driver honours O_NONBLOCK while it waits for the printer, but
-// may still sleep in write() to claim a port that another program holds through ppdev, and
-// other drivers of this kind may ignore O_NONBLOCK altogether: their writes are cut into
-// slices by a timer, so that the stall bound and the blocking hook hold all the same.
-WriteCall WriteCallFor(DeviceFile::Kind kind) {
-    switch (kind) {
-        case DeviceFile::Kind::Pipe:
-            return WriteWithoutSignal;
-        case DeviceFile::Kind::OtherDevice:
-            return WriteInterruptibly;
-        case DeviceFile::Kind::RegularFile:
-        case DeviceFile::Kind::SerialLine:
-            break;
-    }
-    return PlainWrite;
-}
-
 bool LooksUnplugged(int error, const std::string& path) {
     if (error == EIO || error == ENODEV || error == ENXIO) return true;
     struct stat status {};
@@ -112,6 +95,23 @@ bool DeviceFile::IsSameFileAs(const std::string& path) const {
     return named.st_dev == opened.st_dev && named.st_ino == opened.st_ino;
 }
 
+// The parallel printer port's driver honours O_NONBLOCK while it waits for the printer, but
+// may still sleep in write() to claim a port that another program holds through ppdev, and
+// other drivers of this kind may ignore O_NONBLOCK altogether: their writes are cut into
+// slices by a timer, so that the stall bound and the blocking hook hold all the same.
+WriteCall DeviceFile::WriteCallForKind() const {
+    switch (kind_) {
+        case Kind::Pipe:
+            return WriteWithoutSignal;
+        case Kind::OtherDevice:
+            return WriteInterruptibly;
+        case Kind::RegularFile:
+        case Kind::SerialLine:
+            break;
+    }
+    return PlainWrite;
+}
+
 void DeviceFile::Write(const char* bytes, size_t count) {
     WritePolicy policy;
     policy.stallTimeout = limits_.sendStallTimeout;
@@ -120,8 +120,7 @@ void DeviceFile::Write(const char* bytes, size_t count) {
     policy.callHook = true;
     policy.hookInterval = limits_.hookInterval;
     if (kind_ == Kind::SerialLine) policy.discardIncoming = DiscardTerminalInput;
-    TellingUnplugged(
-        [&] { WriteAll(fd_.Get(), bytes, count, path_, policy, WriteCallFor(kind_)); });
+    TellingUnplugged([&] { WriteAll(fd_.Get(), bytes, count, path_, policy, WriteCallForKind()); });
 }
 
 void DeviceFile::Flush() {

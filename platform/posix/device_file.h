@@ -8,6 +8,7 @@
 #include "platform/posix/serial_settings.h"
 #include "platform/posix/unique_fd.h"
 #include "platform/posix/wait_limits.h"
+#include "platform/posix/write_all.h"
 
 namespace platform {
 
@@ -38,14 +39,13 @@ class DeviceFile {
     // Whether path names the very file this writes to, by any name or link.
     bool IsSameFileAs(const std::string& path) const;
 
-    // What was opened, which decides how it is written and finished.
-    enum class Kind { RegularFile, SerialLine, Pipe, OtherDevice };
-
   private:
+    enum class Kind { RegularFile, SerialLine, Pipe, OtherDevice };
     void OpenLocked(const SerialSettings& line);
     void OpenDescriptor();
     template <typename Operation>
     void TellingUnplugged(Operation operation);
+    WriteCall WriteCallForKind() const;
     void FlushOutput();
     void SyncIfSupported();
     void FinishOutput();
