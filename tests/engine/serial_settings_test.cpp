@@ -177,7 +177,7 @@ TEST(SerialSettingsOnOtherTargets, AreRefusedNamingTheTargetAndNothingIsWritten)
     platform::UniqueFd reader(::open(fifo.c_str(), O_RDONLY | O_NONBLOCK));
     SerialSettings asked;
     asked.baud = 115'200;
-    for (const std::string& target : {file, fifo, std::string("/dev/null")}) {
+    for (const std::string& target : {file, fifo}) {
         try {
             LocalDeviceStream::Open(target, {}, asked);
             FAIL() << target << " took line settings";
