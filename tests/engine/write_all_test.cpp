@@ -22,6 +22,15 @@ namespace {
 using platform::FileError;
 using platform::FileErrorCause;
 
+// A stall bound short enough for a test, with the blocking hook called every 10 ms.
+platform::WritePolicy QuickPolicy() {
+    platform::WritePolicy policy;
+    policy.stallTimeout = std::chrono::milliseconds(300);
+    policy.callHook = true;
+    policy.hookInterval = std::chrono::milliseconds(10);
+    return policy;
+}
+
 std::atomic<int> refusedWrites{0};
 
 // A printer that is off line: every write says "try again".
@@ -34,10 +43,7 @@ ssize_t OfflinePrinter(int, const void*, size_t) {
 TEST(WriteAll, ADeviceAlwaysReadyButRefusingFailsWithinTheBoundWithoutSpinning) {
     // /dev/null, like a driver without poll, is always ready for writing.
     platform::UniqueFd alwaysReady(::open("/dev/null", O_WRONLY | O_NONBLOCK | O_CLOEXEC));
-    platform::WritePolicy policy;
-    policy.stallTimeout = std::chrono::milliseconds(300);
-    policy.callHook = true;
-    policy.hookInterval = std::chrono::milliseconds(10);
+    const platform::WritePolicy policy = QuickPolicy();
     int hookCalls = 0;
     platform::ScopedBlockingHook hook([&] { ++hookCalls; });
     refusedWrites = 0;
@@ -56,10 +62,6 @@ TEST(WriteAll, ADeviceAlwaysReadyButRefusingFailsWithinTheBoundWithoutSpinning) 
     EXPECT_LT(refusedWrites, 100) << "the wait spun on a poll that cannot tell";
 }
 
-}  // namespace
-
-namespace {
-
 // A driver that sleeps in write() whatever O_NONBLOCK says, played by a full pipe whose
 // write end blocks.
 TEST(WriteAll, ADeviceWhoseWriteBlocksDespiteNonBlockingFailsWithinTheBound) {
@@ -71,10 +73,7 @@ TEST(WriteAll, ADeviceWhoseWriteBlocksDespiteNonBlockingFailsWithinTheBound) {
     while (::write(writer.Get(), block.data(), block.size()) > 0) {
     }
     ASSERT_EQ(::fcntl(writer.Get(), F_SETFL, 0), 0);
-    platform::WritePolicy policy;
-    policy.stallTimeout = std::chrono::milliseconds(300);
-    policy.callHook = true;
-    policy.hookInterval = std::chrono::milliseconds(10);
+    const platform::WritePolicy policy = QuickPolicy();
     int hookCalls = 0;
     platform::ScopedBlockingHook hook([&] { ++hookCalls; });
     const auto start = std::chrono::steady_clock::now();
