@@ -7,6 +7,9 @@ packages=(
   qt6-base-dev qt6-base-dev-tools libgl-dev
   libgtest-dev libgmock-dev
   dpkg-dev lintian
+  libcli11-dev nlohmann-json3-dev libssl-dev
+  # The device lab: network namespaces, link faults, and delay on a kernel without netem.
+  iproute2 nftables vde-switch vde-wirefilter
 )
 
 missing=()
