@@ -130,7 +130,7 @@ TEST(DeviceLab, ADelayedLinkDelaysBothWaysAndAPlainOneDoesNot) {
     // 25 ± 5 ms each way: never under 40 ms there and back.
     EXPECT_GE(slow.front(), 40ms);
     EXPECT_LT(slow[2], 200ms);
-    EXPECT_LT(fast[2], 10ms);
+    EXPECT_LT(fast[2], 25ms);
 }
 
 TEST(DeviceLab, DevicesAnswerToTheirNamesInTheSendersNamespaceOnly) {

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "lab/download_format.h"
+#include "support/expected_stream.h"
 
 namespace lab {
 
@@ -21,13 +21,10 @@ struct LabSource {
         return bytes;
     }
 
-    // The download stream, framed from the format's pieces.
+    // The download stream as the device must receive it.
     std::string Framed() const {
-        std::string bytes(flash ? kFlashHeader : kAlteraHeader);
-        if (flash) bytes += kS0Record;
-        for (const std::string& line : lines) bytes += line + "\r\n";
-        bytes += kTerminator;
-        return bytes;
+        const std::string body = testing_support::WithCrLf(lines);
+        return flash ? testing_support::FlashStream(body) : testing_support::AlteraStream(body);
     }
 
     // What the progress bar shows after the last line: line bytes against the file's size.

@@ -1,6 +1,7 @@
 // The engine's procedure against simulated devices in network namespaces, over links with
 // delay, jitter, loss, partitions and resets: what a networked device on a real network
 // does to a transfer.
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -151,6 +152,8 @@ TEST_P(APartition, FailsWithAFileErrorWithinTheBoundAndNeverSucceeds) {
 
     ASSERT_TRUE(outcome.error) << outcome.Report();
     EXPECT_FALSE(outcome.Succeeded());
+    EXPECT_THAT(outcome.error->Description(), ::testing::ContainsRegex("[0-9]+ bytes"))
+        << "the error says how much the device did not acknowledge";
     EXPECT_EQ(outcome.ui.lastProgress,
               TransferProcedure::ProgressPosition(source.LineBytes(), source.FileBytes().size()))
         << "every send returned before the link failed";

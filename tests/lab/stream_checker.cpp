@@ -2,9 +2,13 @@
 
 #include <string_view>
 
-#include "lab/download_format.h"
+#include "support/expected_stream.h"
 
 namespace lab {
+
+using testing_support::kAlteraHeader;
+using testing_support::kFlashHeader;
+using testing_support::kS0Record;
 
 namespace {
 
