@@ -223,10 +223,10 @@ TEST_F(NetworkedTransferTest, ADeviceThatNeverClosesSucceedsNoLaterThanTheLinger
     const Outcome outcome = Send(device, Write(source), settings);
 
     ASSERT_TRUE(outcome.Succeeded()) << outcome.Report();
-    EXPECT_EQ(device.Received(), source.Framed());
     const auto verdict = device.WaitForVerdict(1, 5s);
     ASSERT_TRUE(verdict);
     EXPECT_EQ(verdict->ending, "held open");
+    EXPECT_EQ(device.Received(), source.Framed());
     // The device acknowledges the terminator as it arrives; the acknowledgement takes one
     // delay back, then the sender waits out the linger for a close that never comes.
     const auto terminatorArrived =
@@ -247,6 +247,7 @@ TEST_F(NetworkedTransferTest, ADeviceIsReachedByItsNameThroughTheSendersHostsFil
     const lab::CommandResult result =
         lab_.RunInSender({LAB_ENGINE_TRANSFER, "flasher", Write(source)}, 30s);
     ASSERT_TRUE(result.Succeeded()) << result.Ending() << "\n" << result.output << result.errors;
+    ASSERT_TRUE(device.WaitForVerdict(1, 5s));
     EXPECT_EQ(device.Received(), source.Framed());
 }
 
