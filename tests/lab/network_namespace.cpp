@@ -41,27 +41,35 @@ std::string Trimmed(std::string text) {
     return text;
 }
 
-}  // namespace
-
-void RunIpBatch(const std::string& ns, const std::string& commands) {
+CommandResult IpBatch(const std::string& ns, const std::string& commands) {
     Launch launch;
     launch.argv = {"ip"};
     if (!ns.empty()) launch.argv.insert(launch.argv.end(), {"-n", ns});
     launch.argv.insert(launch.argv.end(), {"-batch", "-"});
-    const CommandResult result = RunCommand(launch, kIpBound, commands);
+    return RunCommand(launch, kIpBound, commands);
+}
+
+std::string Failure(const CommandResult& result, const std::string& commands) {
+    return "ip " + result.Ending() + ": " + Trimmed(result.errors) + "\ncommands:\n" + commands;
+}
+
+}  // namespace
+
+void RunIpBatch(const std::string& ns, const std::string& commands) {
+    const CommandResult result = IpBatch(ns, commands);
     if (!result.Succeeded())
-        throw LabError("ip " + (ns.empty() ? "" : "-n " + ns + " ") + result.Ending() + ": " +
-                       Trimmed(result.errors) + "\ncommands:\n" + commands);
+        throw LabError("in " + (ns.empty() ? "the host" : ns) + ", " + Failure(result, commands));
 }
 
 std::vector<NetworkNamespace> MakeNamespaces(const std::vector<std::string>& names) {
-    try {
-        RunIpBatch("", Batch(names, "add"));
-    } catch (const LabError& error) {
+    const std::string commands = Batch(names, "add");
+    const CommandResult result = IpBatch("", commands);
+    if (!result.Succeeded()) {
         RemoveNamespaces(names);
-        throw LabError(std::string("cannot make network namespaces; the lab needs root (or "
-                                   "CAP_SYS_ADMIN and CAP_NET_ADMIN), as CI has.\n") +
-                       error.what());
+        throw LabError(
+            "cannot make network namespaces; the lab needs root (or CAP_SYS_ADMIN and "
+            "CAP_NET_ADMIN), as CI has.\n" +
+            Failure(result, commands));
     }
     std::vector<NetworkNamespace> made;
     for (const std::string& name : names) made.push_back({name, OpenNamedNamespace(name)});
