@@ -6,12 +6,14 @@
 
 #include <chrono>
 #include <fstream>
+#include <functional>
 #include <optional>
 #include <string>
 
 #include "engine/transfer_procedure.h"
 #include "lab/device_lab.h"
 #include "lab/lab_sources.h"
+#include "platform/posix/blocking_hook.h"
 #include "platform/posix/file_error.h"
 #include "support/open_descriptors.h"
 #include "support/quick_settings.h"
@@ -72,12 +74,17 @@ class NetworkedTransferTest : public ::testing::Test {
         return dir_.Write(source.flash ? "main.hex" : "config.ttf", source.FileBytes());
     }
 
-    // Sends file to device by its address from the sender's namespace.
-    Outcome Send(const Device& device, const std::string& file, TransferSettings settings) {
+    // Sends file to device by its address from the sender's namespace, with hook as the
+    // blocking hook when given one.
+    Outcome Send(const Device& device, const std::string& file, TransferSettings settings,
+                 const std::function<void(const Outcome&)>& hook = {}) {
         settings.port = device.Port();
         Outcome outcome;
         lab_.InSender(
             [&] {
+                platform::ScopedBlockingHook scoped([&] {
+                    if (hook) hook(outcome);
+                });
                 outcome.started = Clock::now();
                 try {
                     TransferProcedure(settings).Run(device.Address(), file, outcome.ui);
@@ -135,6 +142,8 @@ struct PartitionCase {
     double cutAtShare;  // of the framed stream; 0: right after the connection is made
 };
 
+void PrintTo(const PartitionCase& c, std::ostream* out) { *out << c.name; }
+
 class APartition : public NetworkedTransferTest,
                    public ::testing::WithParamInterface<PartitionCase> {};
 
@@ -148,14 +157,19 @@ TEST_P(APartition, FailsWithAFileErrorWithinTheBoundAndNeverSucceeds) {
     const auto cut = static_cast<std::uint64_t>(GetParam().cutAtShare * source.Framed().size());
     lab_.CutAfter(device, cut);
     const TransferSettings settings = testing_support::QuickSettings();
-    const Outcome outcome = Send(device, Write(source), settings);
+    const int lastPosition =
+        TransferProcedure::ProgressPosition(source.LineBytes(), source.FileBytes().size());
+    int hookCallsAfterTheLastLine = 0;
+    const Outcome outcome = Send(device, Write(source), settings, [&](const Outcome& sofar) {
+        if (sofar.ui.lastProgress == lastPosition) ++hookCallsAfterTheLastLine;
+    });
 
     ASSERT_TRUE(outcome.error) << outcome.Report();
     EXPECT_FALSE(outcome.Succeeded());
+    EXPECT_GE(hookCallsAfterTheLastLine, 10) << "the window is kept alive while the wait lasts";
     EXPECT_THAT(outcome.error->Description(), ::testing::ContainsRegex("[0-9]+ bytes"))
         << "the error says how much the device did not acknowledge";
-    EXPECT_EQ(outcome.ui.lastProgress,
-              TransferProcedure::ProgressPosition(source.LineBytes(), source.FileBytes().size()))
+    EXPECT_EQ(outcome.ui.lastProgress, lastPosition)
         << "every send returned before the link failed";
     EXPECT_LT(outcome.Took(),
               settings.limits.sendStallTimeout + settings.limits.closeLinger + kSlack)

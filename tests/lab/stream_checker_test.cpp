@@ -24,6 +24,8 @@ struct StreamCase {
     std::string problem;
 };
 
+void PrintTo(const StreamCase& c, std::ostream* out) { *out << c.name; }
+
 class StreamCheckerTest : public ::testing::TestWithParam<StreamCase> {};
 
 // Every piece size from one byte up, so that no boundary inside the header, the S0 record,
