@@ -17,6 +17,7 @@
 #include "bench/bench_source.h"
 #include "bench/destination_benches.h"
 #include "bench/dialog_bench.h"
+#include "bench/lab_benches.h"
 #include "bench/memory_probe.h"
 #include "bench/result_table.h"
 #include "bench/source_generator.h"
@@ -93,7 +94,7 @@ Options Parse(int argc, char** argv) {
         } else {
             std::fprintf(stderr,
                          "usage: %s [--tiny] [--repeats N] [--probe PATH] "
-                         "[--only network,serial,file,memory,dialog]\n",
+                         "[--only network,serial,file,memory,dialog,lab]\n",
                          argv[0]);
             std::exit(2);
         }
@@ -161,6 +162,21 @@ void BenchNetwork(ResultTable& table, const Options& options, const std::vector<
                      medium.FramedMiB() / bench::TimeNetworkInBlocks(medium, options.repeats));
 }
 
+// Over a 50 ms round trip to a device in the lab, where sends mostly wait on the link: the
+// per-line writes must cost next to nothing there. The link's own timing varies from run to
+// run, so it gets the full number of pairs.
+void BenchLab(ResultTable& table, const Options& options, const BenchSource& source) {
+    Announce("the lab, 50 ms round trip, " + source.label);
+    const bench::LabRoundTripTimings timings = bench::TimeLabRoundTrip50(source, options.repeats);
+    const PairedTiming& timing = timings.programAgainstBulk;
+    table.AddRatio("network_rtt50", "lab device, 50 ms round trip", source.label,
+                   source.FramedMiB() / timing.firstSeconds,
+                   source.FramedMiB() / timing.secondSeconds, timing.secondOverFirst,
+                   kMinimumRatio);
+    table.AddContext("lab device, 50 ms, per write (context)", source.label,
+                     source.FramedMiB() / timings.perWriteSeconds);
+}
+
 // The growth of a transfer of source to /dev/null, measured in a child process; the source
 // goes again afterwards, since it may be large.
 void AddMemoryRow(ResultTable& table, const Options& options, const std::string& source,
@@ -219,6 +235,7 @@ int main(int argc, char** argv) {
             Announce("the dialog");
             bench::BenchDialog(table, flash[1], LongRunRepeats(options));
         }
+        if (options.Wants("lab")) BenchLab(table, options, flash[1]);
     } catch (const std::exception& error) {
         std::fprintf(stderr, "benchmark failed: %s\n", error.what());
         return 1;

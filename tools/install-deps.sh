@@ -8,6 +8,9 @@ packages=(
   libgtest-dev libgmock-dev
   libudev-dev nlohmann-json3-dev
   dpkg-dev lintian
+  libcli11-dev libssl-dev
+  # The device lab: network namespaces, link faults, and delay on a kernel without netem.
+  iproute2 nftables vde-switch vde-wirefilter
 )
 
 missing=()
