@@ -1,12 +1,12 @@
 # Windows resources of a program, written at build time by resources/make_windows_resources.py
 # from the dialog templates, the string table, the icons and the version, and compiled by
-# windres into the target.
+# windres into an object library that executables link.
 find_package(Python3 REQUIRED COMPONENTS Interpreter)
 
 set(brindlecast_resource_dir "${CMAKE_CURRENT_LIST_DIR}/../resources")
 get_filename_component(brindlecast_resource_dir "${brindlecast_resource_dir}" ABSOLUTE)
 
-# brindlecast_windows_resources(TARGET PROGRAM name VERSION 1.0.0.2 DESCRIPTION text)
+# brindlecast_windows_resources(LIBRARY PROGRAM name VERSION 1.0.0.2 DESCRIPTION text)
 function(brindlecast_windows_resources target)
   cmake_parse_arguments(PARSE_ARGV 1 arg "" "PROGRAM;VERSION;DESCRIPTION" "")
   set(out "${CMAKE_CURRENT_BINARY_DIR}/${target}_resources")
@@ -27,6 +27,6 @@ function(brindlecast_windows_resources target)
   # the include path. A change to either must rebuild the compiled resources.
   set_source_files_properties("${out}/${arg_PROGRAM}.rc" PROPERTIES
     OBJECT_DEPENDS "${out}/${arg_PROGRAM}.ico;${out}/${arg_PROGRAM}.manifest")
-  target_sources(${target} PRIVATE "${out}/${arg_PROGRAM}.rc")
+  add_library(${target} OBJECT "${out}/${arg_PROGRAM}.rc")
   target_include_directories(${target} PRIVATE "${out}")
 endfunction()
