@@ -1,8 +1,9 @@
-// Shows the main dialog from its resource template through the system's dialog manager,
-// checks its controls by id, saves a screenshot and closes itself. Exit status 0 only when
-// the dialog was built, every check held and the screenshot was written.
+// Shows the main dialog and the About box from their resource templates through the system's
+// dialog manager, checks their controls by id, saves a screenshot of each into FOLDER and
+// closes them again. Exit status 0 only when both dialogs were built, every check held and
+// both screenshots were written.
 //
-//   dialog_smoke SCREENSHOT.png
+//   dialog_smoke FOLDER
 #include <windows.h>
 //
 #include <commctrl.h>
@@ -15,7 +16,6 @@
 
 namespace {
 
-constexpr int kMainDialog = 102;
 constexpr UINT_PTR kCaptureTimer = 1;
 // Long enough for the first paint of every control.
 constexpr UINT kCaptureDelayMs = 500;
@@ -29,19 +29,41 @@ struct ExpectedControl {
     bool read_only;
 };
 
-const ExpectedControl kControls[] = {
-    {IDOK, L"Button", L"&Done", WS_TABSTOP | BS_DEFPUSHBUTTON, false, false},
-    {1000, L"Edit", L"", WS_TABSTOP | ES_AUTOHSCROLL, true, true},
-    {1001, PROGRESS_CLASSW, nullptr, 0, false, false},
-    {1002, L"Button", L"&Go!", WS_TABSTOP, false, false},
-    {1003, L"Edit", L"", WS_TABSTOP | ES_AUTOHSCROLL, true, false},
-    {1004, L"Button", L"&Pick File", WS_TABSTOP, false, false},
+struct ExpectedDialog {
+    int id;
+    const wchar_t* title;
+    DWORD extended_style;  // bits that must be set
+    bool shows_icon;       // a static control shows icon group 128
+    std::vector<ExpectedControl> controls;
+    const wchar_t* screenshot;
+};
+
+const ExpectedDialog kDialogs[] = {
+    {102,
+     L"BrindleCast",
+     WS_EX_APPWINDOW,
+     false,
+     {
+         {IDOK, L"Button", L"&Done", WS_TABSTOP | BS_DEFPUSHBUTTON, false, false},
+         {1000, L"Edit", L"", WS_TABSTOP | ES_AUTOHSCROLL, true, true},
+         {1001, PROGRESS_CLASSW, nullptr, 0, false, false},
+         {1002, L"Button", L"&Go!", WS_TABSTOP, false, false},
+         {1003, L"Edit", L"", WS_TABSTOP | ES_AUTOHSCROLL, true, false},
+         {1004, L"Button", L"&Pick File", WS_TABSTOP, false, false},
+     },
+     L"main_dialog.png"},
+    {100,
+     L"About Brindlecast",
+     0,
+     true,
+     {{IDOK, L"Button", L"OK", WS_TABSTOP | WS_GROUP | BS_DEFPUSHBUTTON, false, false}},
+     L"about_box.png"},
 };
 
 struct Smoke {
+    const ExpectedDialog* expected;
     std::wstring screenshot;
     std::vector<std::string> failures;
-    bool captured = false;
 };
 
 std::string Narrow(const std::wstring& text) {
@@ -85,12 +107,23 @@ void CheckControl(HWND dialog, const ExpectedControl& expected, Smoke& smoke) {
     }
 }
 
+bool ShowsIcon(HWND dialog) {
+    for (HWND child = GetWindow(dialog, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
+        const LONG_PTR style = GetWindowLongPtrW(child, GWL_STYLE);
+        if ((style & SS_TYPEMASK) == SS_ICON && SendMessageW(child, STM_GETICON, 0, 0)) return true;
+    }
+    return false;
+}
+
 void CheckDialog(HWND dialog, Smoke& smoke) {
-    if (WindowText(dialog) != L"BrindleCast")
+    const ExpectedDialog& expected = *smoke.expected;
+    if (WindowText(dialog) != expected.title)
         smoke.failures.push_back("the title reads '" + Narrow(WindowText(dialog)) + "'");
-    const LONG_PTR extended = GetWindowLongPtrW(dialog, GWL_EXSTYLE);
-    if (!(extended & WS_EX_APPWINDOW)) smoke.failures.push_back("the dialog is no app window");
-    for (const ExpectedControl& expected : kControls) CheckControl(dialog, expected, smoke);
+    const DWORD extended = static_cast<DWORD>(GetWindowLongPtrW(dialog, GWL_EXSTYLE));
+    if ((extended & expected.extended_style) != expected.extended_style)
+        smoke.failures.push_back("extended style " + std::to_string(extended));
+    if (expected.shows_icon && !ShowsIcon(dialog)) smoke.failures.push_back("no icon shown");
+    for (const ExpectedControl& control : expected.controls) CheckControl(dialog, control, smoke);
 }
 
 INT_PTR CALLBACK DialogProc(HWND dialog, UINT message, WPARAM, LPARAM lparam) {
@@ -109,8 +142,8 @@ INT_PTR CALLBACK DialogProc(HWND dialog, UINT message, WPARAM, LPARAM lparam) {
             auto* smoke = reinterpret_cast<Smoke*>(GetWindowLongPtrW(dialog, DWLP_USER));
             KillTimer(dialog, kCaptureTimer);
             std::string error;
-            smoke->captured = windows_test::SaveWindowAsPng(dialog, smoke->screenshot, &error);
-            if (!smoke->captured) smoke->failures.push_back("screenshot: " + error);
+            if (!windows_test::SaveWindowAsPng(dialog, smoke->screenshot, &error))
+                smoke->failures.push_back("screenshot: " + error);
             EndDialog(dialog, 0);
             return TRUE;
         }
@@ -118,11 +151,28 @@ INT_PTR CALLBACK DialogProc(HWND dialog, UINT message, WPARAM, LPARAM lparam) {
     return FALSE;
 }
 
+// Returns false when the dialog could not be shown or a check failed, with every complaint
+// printed.
+bool CheckDialogTemplate(const ExpectedDialog& expected, const std::wstring& folder) {
+    Smoke smoke{&expected, folder + L"\\" + expected.screenshot, {}};
+    const INT_PTR result = DialogBoxParamW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(expected.id),
+                                           nullptr, DialogProc, reinterpret_cast<LPARAM>(&smoke));
+    if (result == -1)
+        smoke.failures.push_back("DialogBoxParam failed (error " + std::to_string(GetLastError()) +
+                                 ")");
+    for (const std::string& failure : smoke.failures)
+        std::fprintf(stderr, "dialog %d: %s\n", expected.id, failure.c_str());
+    if (!smoke.failures.empty()) return false;
+    std::printf("dialog %d checked, screenshot %s\n", expected.id,
+                Narrow(smoke.screenshot).c_str());
+    return true;
+}
+
 }  // namespace
 
 int wmain(int argc, wchar_t** argv) {
     if (argc != 2) {
-        std::fprintf(stderr, "usage: dialog_smoke SCREENSHOT.png\n");
+        std::fprintf(stderr, "usage: dialog_smoke FOLDER\n");
         return 2;
     }
     const INITCOMMONCONTROLSEX controls = {sizeof(controls), ICC_PROGRESS_CLASS};
@@ -130,17 +180,8 @@ int wmain(int argc, wchar_t** argv) {
         std::fprintf(stderr, "the common controls did not initialise\n");
         return 1;
     }
-    Smoke smoke;
-    smoke.screenshot = argv[1];
-    const INT_PTR result = DialogBoxParamW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(kMainDialog),
-                                           nullptr, DialogProc, reinterpret_cast<LPARAM>(&smoke));
-    if (result == -1) {
-        std::fprintf(stderr, "DialogBoxParam failed (error %lu)\n", GetLastError());
-        return 1;
-    }
-    for (const std::string& failure : smoke.failures) std::fprintf(stderr, "%s\n", failure.c_str());
-    if (!smoke.failures.empty()) return 1;
-    std::printf("dialog %d checked, screenshot %s\n", kMainDialog,
-                Narrow(smoke.screenshot).c_str());
-    return 0;
+    bool passed = true;
+    for (const ExpectedDialog& expected : kDialogs)
+        passed &= CheckDialogTemplate(expected, argv[1]);
+    return passed ? 0 : 1;
 }
