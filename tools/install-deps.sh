@@ -15,8 +15,8 @@ packages=(
 
 # The Windows build: the MinGW-w64 cross-compiler (POSIX thread model, for std::thread) with
 # windres, Python for the resource generator, 64-bit Wine to run the Windows tests (it needs
-# no i386 architecture) with its fonts, a virtual display for the dialog under Wine, NSIS for the installer
-# and GoogleTest's sources to build it for the Windows target.
+# no i386 architecture) with its fonts, a virtual display for the dialog under Wine, NSIS
+# for the installer and GoogleTest's sources to build it for the Windows target.
 windows_packages=(
   g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 python3
   wine64 fonts-wine xvfb nsis googletest
