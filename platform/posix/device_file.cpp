@@ -61,6 +61,8 @@ bool DeviceFile::IsSameFileAs(const std::string& path) const {
 void DeviceFile::Write(const char* bytes, size_t count) {
     WritePolicy policy;
     policy.stallTimeout = limits_.sendStallTimeout;
+    policy.callHook = true;
+    policy.hookInterval = limits_.hookInterval;
     WriteAll(fd_.Get(), bytes, count, path_, policy,
              kind_ == Kind::Pipe ? WriteWithoutSignal : PlainWrite);
 }

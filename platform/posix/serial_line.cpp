@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <thread>
 
+#include "platform/posix/blocking_hook.h"
 #include "platform/posix/file_error.h"
 
 namespace platform {
@@ -105,6 +106,7 @@ void SerialLine::WaitForEmptyQueue(int pending, milliseconds stallTimeout) {
     auto lastProgress = Clock::now();
     while (pending > 0) {
         std::this_thread::sleep_for(SendTime(fd_, pending));
+        CallBlockingHook();
         const int now = PendingOutput(fd_);
         if (now < pending) {
             lastProgress = Clock::now();
