@@ -3,6 +3,7 @@
 set -euo pipefail
 
 packages=(
+  libcli11-dev nlohmann-json3-dev libssl-dev binutils srecord
   cmake g++ make pkg-config
   qt6-base-dev qt6-base-dev-tools libgl-dev
   libgtest-dev libgmock-dev libbenchmark-dev
