@@ -4,6 +4,7 @@
 #include <limits.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
@@ -12,9 +13,11 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "bench/bench_source.h"
+#include "bench/cli_benches.h"
 #include "bench/destination_benches.h"
 #include "bench/dialog_bench.h"
 #include "bench/memory_probe.h"
@@ -93,7 +96,7 @@ Options Parse(int argc, char** argv) {
         } else {
             std::fprintf(stderr,
                          "usage: %s [--tiny] [--repeats N] [--probe PATH] "
-                         "[--only network,serial,file,memory,dialog]\n",
+                         "[--only network,serial,file,memory,dialog,cli]\n",
                          argv[0]);
             std::exit(2);
         }
@@ -187,6 +190,37 @@ void BenchMemory(ResultTable& table, const Options& options, const Sizes& sizes,
                  2 * lineMiB + kMemoryAllowanceMiB);
 }
 
+// brindlecast-send as a whole process: against the dialog's procedure in a process of its
+// own, the cost of its check, and eight targets at once.
+void BenchCli(ResultTable& table, const Options& options, const BenchSource& source) {
+    const bench::CliPrograms programs{BRINDLECAST_SEND_PROGRAM,
+                                      SiblingProgram("brindlecast_procedure_send")};
+    const double mib = source.FramedMiB();
+    Announce("brindlecast-send, network, " + source.label);
+    const PairedTiming cli = bench::TimeCliNetwork(programs, source, options.repeats);
+    table.AddRatio("cli_network_" + source.name, "brindlecast-send (process), network",
+                   source.label, mib / cli.firstSeconds, mib / cli.secondSeconds,
+                   cli.secondOverFirst, bench::kCliMinimumRatio);
+
+    Announce("brindlecast-send, the check's cost, " + source.label);
+    const PairedTiming cost = bench::TimeCheckCost(programs, source, options.repeats);
+    table.AddRatio("check_cost_network_" + source.name, "brindlecast-send, checked / --no-check",
+                   source.label, mib / cost.firstSeconds, mib / cost.secondSeconds,
+                   cost.secondOverFirst, bench::kCheckCostMinimumRatio);
+
+    const int targets = bench::kFanoutTargets;
+    const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
+    const double usable = std::clamp(static_cast<double>(cores / 2), 1.0, double(targets));
+    Announce("brindlecast-send, " + std::to_string(targets) + " targets at once");
+    const PairedTiming fanout =
+        bench::TimeFanout(programs, source, targets, LongRunRepeats(options));
+    table.AddRatio("fanout_" + std::to_string(targets),
+                   "brindlecast-send, " + std::to_string(targets) + " receivers at once (" +
+                       std::to_string(cores) + " cores)",
+                   source.label, targets * mib / fanout.secondSeconds, mib / fanout.firstSeconds,
+                   targets / fanout.secondOverFirst / usable, bench::kFanoutMinimumRatio);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -215,6 +249,7 @@ int main(int argc, char** argv) {
             Announce("memory");
             BenchMemory(table, options, sizes, dir);
         }
+        if (options.Wants("cli")) BenchCli(table, options, flash[1]);
         if (options.Wants("dialog")) {
             Announce("the dialog");
             bench::BenchDialog(table, flash[1], LongRunRepeats(options));

@@ -123,8 +123,8 @@ ExitStatus Run::WithSource(const platform::SourceFile& source) {
         return EndUnsent(ExitStatus::SourceUnreadable, *why);
     SourceInspection inspection;
     try {
-        inspection =
-            InspectSource(source.Descriptor(), options_.source, options_.kind, !options_.noCheck);
+        inspection = InspectSource(source.Descriptor(), options_.source, options_.kind,
+                                   !options_.noCheck, options_.logPath || options_.json);
     } catch (const platform::FileError& error) {
         return EndUnsent(ExitStatus::SourceUnreadable, error.Description());
     } catch (const Interrupted&) {

@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <optional>
 #include <vector>
 
 #include "platform/posix/file_error.h"
@@ -38,12 +39,13 @@ void ReadWhole(int fd, const std::string& path, const check::ByteObserver& obser
 }  // namespace
 
 SourceInspection InspectSource(int fd, const std::string& path, engine::FileKind kind,
-                               bool runCheck) {
-    Sha256 digest;
+                               bool runCheck, bool digest) {
+    std::optional<Sha256> sha256;
+    if (digest) sha256.emplace();
     StreamLength length(kind);
     const check::ByteObserver observer = [&](const char* bytes, size_t count) {
         SignalWatch::ThrowIfRequested();
-        digest.Update(bytes, count);
+        if (sha256) sha256->Update(bytes, count);
         length.Take(bytes, count);
     };
     SourceInspection inspection;
@@ -55,7 +57,7 @@ SourceInspection InspectSource(int fd, const std::string& path, engine::FileKind
         ReadWhole(fd, path, observer);
     }
     inspection.size = length.SourceBytes();
-    inspection.sha256 = digest.HexDigest();
+    if (sha256) inspection.sha256 = sha256->HexDigest();
     inspection.streamBytes = length.StreamBytes();
     return inspection;
 }

@@ -1,0 +1,32 @@
+// Runs one transfer through TransferProcedure::Run in a process of its own, to a TCP port
+// given on the command line: the dialog program's path, as a whole process, for comparing
+// brindlecast-send with. Exits with 0 only when the transfer showed no message.
+#include <cstdio>
+#include <cstdlib>
+#include <exception>
+
+#include "bench/silent_ui.h"
+#include "engine/transfer_procedure.h"
+#include "platform/posix/sockets_init.h"
+
+int main(int argc, char** argv) {
+    if (argc != 4) {
+        std::fprintf(stderr, "usage: %s TARGET SOURCE PORT\n", argv[0]);
+        return 2;
+    }
+    if (!platform::InitSockets()) return 1;
+    engine::TransferSettings settings;
+    settings.port = static_cast<std::uint16_t>(std::atoi(argv[3]));
+    bench::SilentUi ui;
+    try {
+        engine::TransferProcedure(settings).Run(argv[1], argv[2], ui);
+    } catch (const std::exception& error) {
+        std::fprintf(stderr, "transfer failed: %s\n", error.what());
+        return 1;
+    }
+    if (!ui.lastMessage.empty()) {
+        std::fprintf(stderr, "transfer failed: %s\n", ui.lastMessage.c_str());
+        return 1;
+    }
+    return 0;
+}
