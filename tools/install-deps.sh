@@ -3,10 +3,11 @@
 set -euo pipefail
 
 packages=(
-  libcli11-dev nlohmann-json3-dev libssl-dev binutils srecord
+  libcli11-dev nlohmann-json3-dev libssl-dev
   cmake g++ make pkg-config
   qt6-base-dev qt6-base-dev-tools libgl-dev
   libgtest-dev libgmock-dev libbenchmark-dev
+  srecord binutils
 )
 
 missing=()
