@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "bench/bench_source.h"
+#include "bench/check_speed.h"
 #include "bench/cli_benches.h"
 #include "bench/destination_benches.h"
 #include "bench/dialog_bench.h"
@@ -191,8 +192,9 @@ void BenchMemory(ResultTable& table, const Options& options, const Sizes& sizes,
 }
 
 // brindlecast-send as a whole process: against the dialog's procedure in a process of its
-// own, the cost of its check, and eight targets at once.
-void BenchCli(ResultTable& table, const Options& options, const BenchSource& source) {
+// own, the cost of its check, eight targets at once, and its check against srec_info's.
+void BenchCli(ResultTable& table, const Options& options, const BenchSource& source,
+              const BenchSource& large) {
     const bench::CliPrograms programs{BRINDLECAST_SEND_PROGRAM,
                                       SiblingProgram("brindlecast_procedure_send")};
     const double mib = source.FramedMiB();
@@ -219,6 +221,14 @@ void BenchCli(ResultTable& table, const Options& options, const BenchSource& sou
                        std::to_string(cores) + " cores)",
                    source.label, targets * mib / fanout.secondSeconds, mib / fanout.firstSeconds,
                    targets / fanout.secondOverFirst / usable, bench::kFanoutMinimumRatio);
+
+    Announce("brindlecast-send --check-only and srec_info, " + large.label);
+    const double fileMiB = static_cast<double>(std::filesystem::file_size(large.path)) / kMiB;
+    const PairedTiming check = bench::TimeCheckOnly(programs, large, LongRunRepeats(options));
+    table.AddRatio("check_vs_srec_info_" + large.name,
+                   "brindlecast-send --check-only, srec_info as baseline", large.label,
+                   fileMiB / check.firstSeconds, fileMiB / check.secondSeconds,
+                   check.secondOverFirst, bench::kMinimumCheckVsSrecInfo);
 }
 
 }  // namespace
@@ -249,7 +259,7 @@ int main(int argc, char** argv) {
             Announce("memory");
             BenchMemory(table, options, sizes, dir);
         }
-        if (options.Wants("cli")) BenchCli(table, options, flash[1]);
+        if (options.Wants("cli")) BenchCli(table, options, flash[1], flash[2]);
         if (options.Wants("dialog")) {
             Announce("the dialog");
             bench::BenchDialog(table, flash[1], LongRunRepeats(options));

@@ -89,4 +89,15 @@ PairedTiming TimeFanout(const CliPrograms& programs, const BenchSource& source, 
         [&] { ExpectStream(all, source); });
 }
 
+PairedTiming TimeCheckOnly(const CliPrograms& programs, const BenchSource& source, int repeats) {
+    return TimePaired(
+        repeats,
+        [&] {
+            RunChild({programs.send, "--check-only", source.path}, kRunBound);
+        },
+        [&] {
+            RunChild({"srec_info", source.path}, kRunBound);
+        });
+}
+
 }  // namespace bench

@@ -27,4 +27,7 @@ PairedTiming TimeCheckCost(const CliPrograms& programs, const BenchSource& sourc
 PairedTiming TimeFanout(const CliPrograms& programs, const BenchSource& source, int targets,
                         int repeats);
 
+// brindlecast-send --check-only (first) against srec_info (second) over the same file.
+PairedTiming TimeCheckOnly(const CliPrograms& programs, const BenchSource& source, int repeats);
+
 }  // namespace bench

@@ -152,8 +152,15 @@ ExitStatus Run::WithSource(const platform::SourceFile& source) {
 
 void Run::ShowFindings(const check::CheckReport& report) {
     std::string text;
-    for (const std::string& line : check::FindingLines(report))
-        if (options_.verbosity != Verbosity::Quiet || report.Refused()) text += line + "\n";
+    if (options_.verbosity != Verbosity::Quiet) {
+        text = Joined(check::FindingLines(report));
+    } else {
+        for (const check::Finding& finding : report.findings)
+            if (finding.severity == check::Severity::Error)
+                text += check::FindingText(report.displayName, finding) + "\n";
+        // The last of the lines then says how many errors were left out.
+        if (report.ErrorsNotShown() > 0) text += check::FindingLines(report).back() + "\n";
+    }
     if (options_.verbosity == Verbosity::Verbose && !options_.checkOnly)
         text += Joined(check::SummaryLines(report));
     err_.Write(text);

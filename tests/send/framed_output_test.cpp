@@ -5,8 +5,8 @@
 
 #include <string>
 
+#include "send/check/peer_tool.h"
 #include "send/expected_stream.h"
-#include "send/peer_tool.h"
 #include "send/send_process.h"
 #include "support/temp_dir.h"
 
@@ -21,7 +21,7 @@ using testing_support::TempDir;
 class FramedOutput : public testing::Test {
   protected:
     void SetUp() override {
-        ASSERT_EQ(RunTool("objcopy -O srec /bin/true '" + source_ + "'"), 0);
+        ASSERT_EQ(RunTool({"objcopy", "-O", "srec", "/bin/true", source_}).exitStatus, 0);
         ASSERT_GT(ReadAll(source_).size(), 10'000u);
     }
 
@@ -44,7 +44,8 @@ TEST_F(FramedOutput, ARealSRecordFileArrivesFramedAndHoldsTheSameData) {
     const std::string lines =
         dir_.Write("lines.hex",
                    stream.substr(header.size(), stream.size() - header.size() - terminator.size()));
-    EXPECT_EQ(RunTool("srec_cmp '" + source_ + "' '" + lines + "'"), 0);
+    const auto judged = RunTool({"srec_cmp", source_, lines});
+    EXPECT_EQ(judged.exitStatus, 0) << judged.output;
 }
 
 TEST_F(FramedOutput, StandardOutputGetsTheSameBytesAsAFile) {

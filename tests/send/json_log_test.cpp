@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "send/check/peer_tool.h"
 #include "send/expected_stream.h"
-#include "send/peer_tool.h"
 #include "send/s_records.h"
 #include "send/send_process.h"
 #include "support/refusing_port.h"
@@ -31,10 +31,10 @@ std::vector<json> JsonLines(const std::string& text) {
 
 class JsonAndLog : public testing::Test {
   protected:
-    std::string Sha256Of(const std::string& path) {
-        const std::string digest = dir_.File("digest.txt");
-        EXPECT_EQ(testing_support::RunTool("sha256sum '" + path + "'", digest), 0);
-        return ReadAll(digest).substr(0, 64);
+    static std::string Sha256Of(const std::string& path) {
+        const auto run = testing_support::RunTool({"sha256sum", path});
+        EXPECT_EQ(run.exitStatus, 0);
+        return run.output.substr(0, 64);
     }
 
     testing_support::TempDir dir_;
