@@ -15,7 +15,8 @@ OpenedDestination SocketFailure(SocketStep step, int code) {
 }
 
 OpenedDestination OpenNetwork(const std::string& host, const TransferSettings& settings) {
-    auto network = std::make_unique<NetworkStream>(settings.port, settings.limits);
+    auto network =
+        std::make_unique<NetworkStream>(settings.port, settings.limits, settings.readsAnswers);
     if (!network->Create()) return SocketFailure(SocketStep::Create, network->LastError());
     if (!network->SetKeepAlive())
         return SocketFailure(SocketStep::SetKeepAlive, network->LastError());

@@ -15,6 +15,9 @@ struct TransferSettings {
     std::uint16_t port = kDevicePort;
     platform::WaitLimits limits;
     size_t readBufferSize = platform::LineReader::kDefaultBufferSize;
+    // Whether the destination is opened to read the device's answers; otherwise what it
+    // sends is discarded.
+    bool readsAnswers = false;
 };
 
 }  // namespace engine

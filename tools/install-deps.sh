@@ -6,8 +6,9 @@ packages=(
   libcli11-dev nlohmann-json3-dev libssl-dev
   cmake g++ make pkg-config
   qt6-base-dev qt6-base-dev-tools libgl-dev
-  libgtest-dev libgmock-dev libbenchmark-dev
+  libgtest-dev libgmock-dev
   srecord binutils
+  dpkg-dev lintian
 )
 
 missing=()

@@ -29,4 +29,9 @@ short PollWithHook(int fd, short events, milliseconds timeout, bool callHook,
     }
 }
 
+void SleepWithHook(milliseconds timeout, milliseconds hookInterval) {
+    // poll() ignores a negative descriptor and only waits.
+    PollWithHook(-1, 0, timeout, true, hookInterval);
+}
+
 }  // namespace platform

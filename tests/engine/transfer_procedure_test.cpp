@@ -12,6 +12,7 @@
 
 #include "platform/posix/file_error.h"
 #include "platform/posix/unique_fd.h"
+#include "support/expected_stream.h"
 #include "support/file_size_limit.h"
 #include "support/loopback_receiver.h"
 #include "support/open_descriptors.h"
@@ -34,10 +35,10 @@ using testing_support::RecordingUi;
 using testing_support::TempDir;
 using Calls = std::vector<std::string>;
 
-const std::string kFlashHeader("FLASH\r\n\0", 8);
-const std::string kAlteraHeader("ALTERA\r\n\0", 9);
-const std::string kS0 = "S00600004844521B\r\n";
-const std::string kTerminator(".\r\n\0", 4);
+using testing_support::kAlteraHeader;
+using testing_support::kFlashHeader;
+using testing_support::kTerminator;
+const std::string& kS0 = testing_support::kS0Record;
 
 const Calls kStart = {"EnableDone(0)", "EnableGo(0)", "SetProgress(0)"};
 
