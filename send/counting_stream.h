@@ -19,6 +19,12 @@ class CountingStream : public engine::DestinationStream {
     }
     void Flush() override { stream_.Flush(); }
     void Close() override { stream_.Close(); }
+    std::optional<std::uint64_t> Unacknowledged() const override {
+        return stream_.Unacknowledged();
+    }
+    size_t Receive(char* buffer, size_t capacity, std::chrono::milliseconds timeout) override {
+        return stream_.Receive(buffer, capacity, timeout);
+    }
     bool WritesTo(const std::string& path) const override { return stream_.WritesTo(path); }
 
   private:

@@ -94,7 +94,9 @@ void ProgressDisplay::Redraw() {
         const TargetProgress& progress = progress_[i];
         if (!progress.Running()) continue;
         const double elapsed = std::chrono::duration<double>(now - progress.Started()).count();
-        text += Fitted(LiveLine(NameOf(i), progress.HandedOn(), streamBytes_, elapsed), width_);
+        text += Fitted(LiveLine(NameOf(i), progress.HandedOn(), streamBytes_,
+                                progress.Acknowledged(), elapsed),
+                       width_);
         text += '\n';
         ++liveLinesDrawn_;
     }

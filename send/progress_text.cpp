@@ -61,9 +61,10 @@ std::string FormatDuration(double seconds) {
 }
 
 std::string LiveLine(const std::string& name, std::uint64_t sent, std::uint64_t total,
-                     double elapsedSeconds) {
+                     std::optional<std::uint64_t> acknowledged, double elapsedSeconds) {
     std::string line = name + "  " + std::to_string(Percent(sent, total)) + "%  " +
                        FormatBytes(sent) + " of " + FormatBytes(total);
+    if (acknowledged) line += " (" + FormatBytes(*acknowledged) + " acknowledged)";
     // The first moments give no useful rate.
     if (elapsedSeconds < 0.2 || sent == 0) return line;
     const double rate = static_cast<double>(sent) / elapsedSeconds;

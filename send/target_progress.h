@@ -3,6 +3,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdint>
+#include <optional>
 
 namespace sender {
 
@@ -24,6 +25,18 @@ class TargetProgress {
                         std::memory_order_relaxed);
     }
 
+    // What the device has not acknowledged of what was handed on, where the stream can tell.
+    void SetUnacknowledged(std::uint64_t bytes) {
+        unacknowledged_.store(static_cast<std::int64_t>(bytes), std::memory_order_relaxed);
+    }
+    std::optional<std::uint64_t> Acknowledged() const {
+        const std::int64_t pending = unacknowledged_.load(std::memory_order_relaxed);
+        const std::uint64_t handedOn = HandedOn();
+        if (pending < 0) return std::nullopt;
+        const auto unacknowledged = static_cast<std::uint64_t>(pending);
+        return handedOn > unacknowledged ? handedOn - unacknowledged : 0;
+    }
+
     bool Running() const { return state_.load(std::memory_order_acquire) == State::Running; }
     std::uint64_t HandedOn() const { return handedOn_.load(std::memory_order_relaxed); }
     Clock::time_point Started() const {
@@ -36,6 +49,7 @@ class TargetProgress {
     std::atomic<State> state_{State::Waiting};
     std::atomic<Clock::rep> startTicks_{0};
     std::atomic<std::uint64_t> handedOn_{0};
+    std::atomic<std::int64_t> unacknowledged_{-1};  // -1: not known
 };
 
 }  // namespace sender

@@ -62,41 +62,83 @@ std::unique_ptr<engine::DestinationStream> OpenTarget(const SendJob& job, const 
     return std::move(opened.stream);
 }
 
+// Keeps what the device has acknowledged up to date for the display, from the sending thread,
+// which alone may use the stream: every so many lines, and while a wait calls the hook.
+class AcknowledgementSampler {
+  public:
+    explicit AcknowledgementSampler(TargetProgress& progress) : progress_(progress) {}
+    // Samples stream for the lifetime of the object, which must not outlive stream.
+    class Watching {
+      public:
+        Watching(AcknowledgementSampler& sampler, const engine::DestinationStream& stream)
+            : sampler_(sampler) {
+            sampler_.stream_ = &stream;
+        }
+        ~Watching() { sampler_.stream_ = nullptr; }
+        Watching(const Watching&) = delete;
+        Watching& operator=(const Watching&) = delete;
+
+      private:
+        AcknowledgementSampler& sampler_;
+    };
+
+    void Sample() {
+        if (!stream_) return;
+        if (const std::optional<std::uint64_t> pending = stream_->Unacknowledged())
+            progress_.SetUnacknowledged(*pending);
+    }
+
+  private:
+    TargetProgress& progress_;
+    const engine::DestinationStream* stream_ = nullptr;
+};
+
 // Keeps the line count and stops the send at the next line once a signal has arrived.
 class LineCounter : public engine::LineObserver {
   public:
+    explicit LineCounter(AcknowledgementSampler& sampler) : sampler_(sampler) {}
     void LineSent(std::uint64_t, std::uint64_t lines) override {
         lines_ = lines;
         SignalWatch::ThrowIfRequested();
+        // A system call a line would cost a third of the throughput.
+        if (lines % 1024 == 0) sampler_.Sample();
     }
     std::uint64_t Lines() const { return lines_; }
 
   private:
+    AcknowledgementSampler& sampler_;
     std::uint64_t lines_ = 0;
 };
 
-void Send(const SendJob& job, const Target& target, TargetProgress& progress, LineCounter& lines) {
+void Send(const SendJob& job, const Target& target, TargetProgress& progress,
+          AcknowledgementSampler& sampler, LineCounter& lines) {
     SignalWatch::ThrowIfRequested();
     const std::unique_ptr<engine::DestinationStream> stream = OpenTarget(job, target);
     // The header would overwrite the start of the source before anything else could stop it.
     RefuseTheSource(*stream, job, target);
     CountingStream counted(*stream, progress);
+    const AcknowledgementSampler::Watching watching(sampler, *stream);
     engine::DownloadStreamWriter writer(counted, job.kind);
     writer.WriteHeader();
     platform::LineReader source(job.sourceDescriptor, job.sourcePath, job.settings.readBufferSize);
     engine::SendAfterHeader(writer, source, lines);
     stream->Close();
+    progress.SetUnacknowledged(0);
 }
 
 }  // namespace
 
 TargetResult SendToTarget(const SendJob& job, const Target& target, TargetProgress& progress) {
-    const platform::ScopedBlockingHook stopOnSignal([] { SignalWatch::ThrowIfRequested(); });
+    AcknowledgementSampler sampler(progress);
+    const platform::ScopedBlockingHook whileWaiting([&sampler] {
+        SignalWatch::ThrowIfRequested();
+        sampler.Sample();
+    });
     progress.Start();
     TargetResult result;
-    LineCounter lines;
+    LineCounter lines(sampler);
     try {
-        Send(job, target, progress, lines);
+        Send(job, target, progress, sampler, lines);
     } catch (const Interrupted&) {
         result.status = ExitStatus::Interrupted;
         result.error = std::string("Interrupted by ") + SignalWatch::SignalName() + ".";

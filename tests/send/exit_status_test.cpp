@@ -12,9 +12,9 @@
 #include <string>
 #include <vector>
 
-#include "send/expected_stream.h"
 #include "send/s_records.h"
 #include "send/send_process.h"
+#include "send/source_stream.h"
 #include "support/refusing_port.h"
 #include "support/temp_dir.h"
 #include "support/unprivileged.h"
@@ -53,7 +53,7 @@ TEST_P(ExitStatus, TellsHowTheRunEnded) {
     EXPECT_EQ(outcome.status, GetParam().status) << outcome.err;
     EXPECT_NE(outcome.err.find(GetParam().says), std::string::npos) << outcome.err;
     EXPECT_EQ(ReadAll(scene.source), kSource) << "the source was changed";
-    EXPECT_EQ(ReadAll(scene.device) == testing_support::ExpectedStream(kSource, true),
+    EXPECT_EQ(ReadAll(scene.device) == testing_support::StreamFor(kSource, true),
               GetParam().deviceGetsTheStream);
     if (!GetParam().deviceGetsTheStream) {
         EXPECT_EQ(ReadAll(scene.device), "");

@@ -6,16 +6,16 @@
 #include <string>
 
 #include "send/check/peer_tool.h"
-#include "send/expected_stream.h"
 #include "send/send_process.h"
+#include "send/source_stream.h"
 #include "support/temp_dir.h"
 
 namespace {
 
-using testing_support::ExpectedStream;
 using testing_support::ReadAll;
 using testing_support::RunSend;
 using testing_support::RunTool;
+using testing_support::StreamFor;
 using testing_support::TempDir;
 
 class FramedOutput : public testing::Test {
@@ -35,11 +35,11 @@ TEST_F(FramedOutput, ARealSRecordFileArrivesFramedAndHoldsTheSameData) {
     const auto outcome = RunSend({"-o", output, source_});
     ASSERT_EQ(outcome.status, 0) << outcome.err;
     const std::string stream = ReadAll(output);
-    ASSERT_EQ(stream, ExpectedStream(ReadAll(source_), true));
+    ASSERT_EQ(stream, StreamFor(ReadAll(source_), true));
 
     // Without the header and the terminator, what remains is S-records the reader takes.
-    const std::string header = std::string("FLASH\r\n\0", 8);
-    const std::string terminator = std::string(".\r\n\0", 4);
+    const std::string& header = testing_support::kFlashHeader;
+    const std::string& terminator = testing_support::kTerminator;
     ASSERT_EQ(stream.compare(0, header.size(), header), 0);
     const std::string lines =
         dir_.Write("lines.hex",
@@ -61,7 +61,7 @@ TEST_F(FramedOutput, AnAlteraTableGetsItsOwnHeaderAndNoS0Record) {
     const std::string source = dir_.Write("logic.ttf", table);
     const auto outcome = RunSend({"-o", "-", source});
     ASSERT_EQ(outcome.status, 0) << outcome.err;
-    EXPECT_EQ(outcome.out, ExpectedStream(table, false));
+    EXPECT_EQ(outcome.out, StreamFor(table, false));
 }
 
 }  // namespace

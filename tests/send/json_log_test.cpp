@@ -11,9 +11,9 @@
 #include <vector>
 
 #include "send/check/peer_tool.h"
-#include "send/expected_stream.h"
 #include "send/s_records.h"
 #include "send/send_process.h"
+#include "send/source_stream.h"
 #include "support/refusing_port.h"
 #include "support/temp_dir.h"
 
@@ -56,7 +56,7 @@ TEST_F(JsonAndLog, JsonHasAnObjectPerTargetThenTheSummary) {
     const json& good = objects[0]["target"] == device_ + ":" ? objects[0] : objects[1];
     const json& bad = objects[0]["target"] == device_ + ":" ? objects[1] : objects[0];
 
-    const std::size_t streamBytes = testing_support::ExpectedStream(content_, true).size();
+    const std::size_t streamBytes = testing_support::StreamFor(content_, true).size();
     EXPECT_EQ(good["type"], "target");
     EXPECT_EQ(good["resolved"], json({{"type", "device"}, {"path", device_}}));
     EXPECT_EQ(good["kind"], "flash");
@@ -122,7 +122,7 @@ TEST_F(JsonAndLog, TheLogGetsALinePerTargetAndRun) {
     EXPECT_EQ(good["sha256"], Sha256Of(source_));
     EXPECT_EQ(good["size"], content_.size());
     EXPECT_EQ(good["target"], device_ + ":");
-    EXPECT_EQ(good["bytes"], testing_support::ExpectedStream(content_, true).size());
+    EXPECT_EQ(good["bytes"], testing_support::StreamFor(content_, true).size());
     EXPECT_TRUE(good["error"].is_null());
     EXPECT_EQ(bad["target"], "127.0.0.1");
     EXPECT_EQ(bad["result"], "error");
@@ -133,7 +133,7 @@ TEST_F(JsonAndLog, TheLogGetsALinePerTargetAndRun) {
     EXPECT_EQ(unsent["bytes"], 0);
     EXPECT_EQ(unsent["result"], "error");
     EXPECT_EQ(unsent["status"], 3);
-    EXPECT_EQ(ReadAll(device_), testing_support::ExpectedStream(content_, true));
+    EXPECT_EQ(ReadAll(device_), testing_support::StreamFor(content_, true));
 }
 
 }  // namespace

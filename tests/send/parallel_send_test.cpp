@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "send/expected_stream.h"
 #include "send/s_records.h"
 #include "send/send_process.h"
+#include "send/source_stream.h"
 #include "support/loopback_receiver.h"
 #include "support/refusing_port.h"
 #include "support/temp_dir.h"
@@ -39,7 +39,7 @@ TEST_P(ParallelSend, EveryListenerGetsTheWholeStreamAndTheRefusingOneFailsAlone)
     const auto outcome = testing_support::RunSend(arguments);
 
     EXPECT_EQ(outcome.status, 1) << outcome.err;
-    const std::string expected = testing_support::ExpectedStream(content, true);
+    const std::string expected = testing_support::StreamFor(content, true);
     for (const auto& receiver : receivers) {
         ASSERT_TRUE(receiver->WaitUntilClosed());
         EXPECT_TRUE(receiver->Received() == expected)

@@ -12,13 +12,15 @@ namespace {
 using sender::FinalLine;
 using sender::LiveLine;
 
-TEST(ProgressText, LiveLineShowsPercentBytesRateAndTimeLeft) {
-    EXPECT_EQ(LiveLine("board7", 0, 3 << 20, 0.0), "board7  0%  0 B of 3.0 MiB");
-    EXPECT_EQ(LiveLine("board7", 1 << 20, 3 << 20, 2.0),
-              "board7  33%  1.0 MiB of 3.0 MiB  512.0 KiB/s  0:04 left");
+TEST(ProgressText, LiveLineShowsPercentBytesAcknowledgedRateAndTimeLeft) {
+    EXPECT_EQ(LiveLine("board7", 0, 3 << 20, 0, 0.0),
+              "board7  0%  0 B of 3.0 MiB (0 B acknowledged)");
+    EXPECT_EQ(LiveLine("board7", 1 << 20, 3 << 20, 3 << 18, 2.0),
+              "board7  33%  1.0 MiB of 3.0 MiB (768.0 KiB acknowledged)  512.0 KiB/s  0:04 left");
     // One byte short of the end is not done yet.
-    EXPECT_EQ(LiveLine("COM1:", 999, 1000, 1.0).substr(0, 10), "COM1:  99%");
-    EXPECT_EQ(LiveLine("COM1:", 1000, 1000, 1.0), "COM1:  100%  1000 B of 1000 B  1000 B/s");
+    EXPECT_EQ(LiveLine("COM1:", 999, 1000, std::nullopt, 1.0).substr(0, 10), "COM1:  99%");
+    EXPECT_EQ(LiveLine("COM1:", 1000, 1000, std::nullopt, 1.0),
+              "COM1:  100%  1000 B of 1000 B  1000 B/s");
 }
 
 TEST(ProgressText, LongTransfersCountHours) {

@@ -7,7 +7,7 @@
 
 #include <string>
 
-#include "send/expected_stream.h"
+#include "send/source_stream.h"
 
 namespace {
 
@@ -22,7 +22,7 @@ class StreamLengthOf : public testing::TestWithParam<std::string> {};
 TEST_P(StreamLengthOf, MatchesTheFramedStreamWhereverTheReadsSplitIt) {
     const std::string& source = GetParam();
     for (const bool flash : {true, false}) {
-        const std::size_t expected = testing_support::ExpectedStream(source, flash).size();
+        const std::size_t expected = testing_support::StreamFor(source, flash).size();
         for (std::size_t cut = 0; cut <= source.size(); ++cut) {
             sender::StreamLength length(flash ? engine::FileKind::Flash : engine::FileKind::Altera);
             length.Take(source.data(), cut);
