@@ -16,15 +16,13 @@ std::string SizeLine(const CheckReport& report, const char* what) {
 }
 
 std::string RecordsLine(const SRecordSummary& records) {
-    std::string line = "records:";
-    const char* separator = " ";
+    std::string counts;
     for (unsigned type = 0; type < records.recordsByType.size(); ++type) {
         if (records.recordsByType[type] == 0) continue;
-        line += separator + ("S" + std::to_string(type)) + " " +
-                std::to_string(records.recordsByType[type]);
-        separator = ", ";
+        if (!counts.empty()) counts += ", ";
+        counts += "S" + std::to_string(type) + " " + std::to_string(records.recordsByType[type]);
     }
-    return separator[0] == ' ' ? line + " none" : line;
+    return "records: " + (counts.empty() ? std::string("none") : counts);
 }
 
 std::string DataLine(const SRecordSummary& records) {

@@ -112,7 +112,7 @@ bool IsPlainRecord(const char* bytes, std::size_t length) {
 }  // namespace
 
 struct SRecordChecker::Record {
-    unsigned type = 0;
+    unsigned type = 10;  // none yet
     unsigned count = 0;
     std::uint32_t address = 0;
     const char* data = nullptr;  // the hex digits of the data bytes
@@ -153,9 +153,8 @@ bool SRecordChecker::IsRecordStart(const char* bytes, std::uint64_t number) {
     return false;
 }
 
-bool SRecordChecker::Decode(const char* bytes, std::size_t length, std::uint64_t number,
-                            Record& record) {
-    record.type = 10;
+bool SRecordChecker::HasKnownType(const char* bytes, std::size_t length, std::uint64_t number,
+                                  Record& record) {
     if (length < 2) {
         findings_.Error(number, 2, [] { return std::string("the record type is missing"); });
         return false;
@@ -172,6 +171,12 @@ bool SRecordChecker::Decode(const char* bytes, std::size_t length, std::uint64_t
         findings_.Error(number, 1, [] { return std::string("S4 is a reserved record type"); });
         return false;
     }
+    return true;
+}
+
+bool SRecordChecker::Decode(const char* bytes, std::size_t length, std::uint64_t number,
+                            Record& record) {
+    if (!HasKnownType(bytes, length, number, record)) return false;
     const bool plain = IsPlainRecord(bytes, length);
     if (!plain && !HasItsLength(bytes, length, number)) return false;
     record.count = HexByte(bytes + 2);
@@ -259,9 +264,7 @@ void SRecordChecker::Apply(const Record& record, std::uint64_t number) {
     ++summary_.recordsByType[record.type];
     switch (kTypes[record.type].role) {
         case Role::Header:
-            if (terminated_)
-                findings_.Warning(WarningKind::RecordAfterTermination, number, 1,
-                                  "a record after the termination record");
+            if (terminated_) WarnAfterTermination(number);
             if (!summary_.header) summary_.header = HeaderText(record.data, record.dataBytes);
             break;
         case Role::Data:
@@ -308,9 +311,7 @@ void SRecordChecker::ApplyData(const Record& record, std::uint64_t number) {
 }
 
 void SRecordChecker::ApplyCount(const Record& record, std::uint64_t number) {
-    if (terminated_)
-        findings_.Warning(WarningKind::RecordAfterTermination, number, 1,
-                          "a record after the termination record");
+    if (terminated_) WarnAfterTermination(number);
     if (record.address == dataRecords_) return;
     findings_.Error(number, kAddressColumn, [&] {
         std::string text = "the count record says " + std::to_string(record.address) +
@@ -324,8 +325,7 @@ void SRecordChecker::ApplyCount(const Record& record, std::uint64_t number) {
 
 void SRecordChecker::ApplyTermination(const Record& record, std::uint64_t number) {
     if (terminated_) {
-        findings_.Warning(WarningKind::RecordAfterTermination, number, 1,
-                          "a record after the termination record");
+        WarnAfterTermination(number);
         return;
     }
     terminated_ = true;
@@ -339,6 +339,11 @@ void SRecordChecker::ApplyTermination(const Record& record, std::uint64_t number
                TypeName(widestDataType_) + " data records: " + TypeName(widestDataType_) +
                " data ends with " + TypeName(PairedType(widestDataType_));
     });
+}
+
+void SRecordChecker::WarnAfterTermination(std::uint64_t number) {
+    findings_.Warning(WarningKind::RecordAfterTermination, number, 1,
+                      "a record after the termination record");
 }
 
 void SRecordChecker::Finish() {

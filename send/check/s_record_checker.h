@@ -25,12 +25,14 @@ class SRecordChecker : public LineChecker {
 
     bool IsRecordStart(const char* bytes, std::uint64_t number);
     bool Decode(const char* bytes, std::size_t length, std::uint64_t number, Record& record);
+    bool HasKnownType(const char* bytes, std::size_t length, std::uint64_t number, Record& record);
     bool HasItsLength(const char* bytes, std::size_t length, std::uint64_t number);
     void CheckSum(const char* bytes, std::uint64_t number, const Record& record);
     void Apply(const Record& record, std::uint64_t number);
     void ApplyData(const Record& record, std::uint64_t number);
     void ApplyCount(const Record& record, std::uint64_t number);
     void ApplyTermination(const Record& record, std::uint64_t number);
+    void WarnAfterTermination(std::uint64_t number);
 
     FindingList& findings_;
     SRecordSummary& summary_;

@@ -23,7 +23,8 @@ void TableChecker::Line(const char* bytes, std::size_t length, std::uint64_t num
         if (IsBlank(bytes[i])) {
             ++i;
         } else if (bytes[i] == ',') {
-            Comma(number, ++i);
+            Comma(number, i + 1);
+            ++i;
         } else {
             const std::size_t start = i;
             while (i < length && !IsBlank(bytes[i]) && bytes[i] != ',') ++i;
