@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <deque>
+#include <exception>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -252,7 +253,13 @@ int RunProgram(int argc, const char* const* argv) {
         return Code(ExitStatus::TargetFailed);
     }
     const SignalWatch signals;
-    return Code(Run(*parsed.options).Execute());
+    try {
+        return Code(Run(*parsed.options).Execute());
+    } catch (const std::exception& error) {
+        // Only a failure of the program itself gets here, such as memory running out.
+        OutputChannel(STDERR_FILENO).Write(std::string(kPrefix) + error.what() + "\n");
+        return Code(ExitStatus::TargetFailed);
+    }
 }
 
 }  // namespace sender
