@@ -5,7 +5,7 @@ set -euo pipefail
 packages=(
   libcli11-dev nlohmann-json3-dev libssl-dev
   cmake g++ make pkg-config
-  qt6-base-dev qt6-base-dev-tools libgl-dev
+  qt6-base-dev qt6-base-dev-tools qt6-base-private-dev libgl-dev
   libgtest-dev libgmock-dev
   srecord binutils
   dpkg-dev lintian

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <functional>
 
 namespace platform {
@@ -11,6 +12,9 @@ namespace platform {
 using BlockingHook = std::function<void()>;
 
 void CallBlockingHook();
+// Calls the hook when this thread last called it interval ago or longer. Waits that end
+// early, one after another, still add up to a wait that must keep the window alive.
+void CallBlockingHookIfDue(std::chrono::milliseconds interval);
 
 // Installs a hook on this thread for the lifetime of the object and puts the previous one
 // back.
