@@ -3,10 +3,8 @@
 // brindlecast-send with. Exits with 0 only when the transfer showed no message.
 #include <cstdio>
 #include <cstdlib>
-#include <exception>
 
-#include "bench/silent_ui.h"
-#include "engine/transfer_procedure.h"
+#include "bench/silent_transfer.h"
 #include "platform/posix/sockets_init.h"
 
 int main(int argc, char** argv) {
@@ -17,16 +15,5 @@ int main(int argc, char** argv) {
     if (!platform::InitSockets()) return 1;
     engine::TransferSettings settings;
     settings.port = static_cast<std::uint16_t>(std::atoi(argv[3]));
-    bench::SilentUi ui;
-    try {
-        engine::TransferProcedure(settings).Run(argv[1], argv[2], ui);
-    } catch (const std::exception& error) {
-        std::fprintf(stderr, "transfer failed: %s\n", error.what());
-        return 1;
-    }
-    if (!ui.lastMessage.empty()) {
-        std::fprintf(stderr, "transfer failed: %s\n", ui.lastMessage.c_str());
-        return 1;
-    }
-    return 0;
+    return bench::RunSilentTransfer(settings, argv[1], argv[2]) ? 0 : 1;
 }
