@@ -8,6 +8,7 @@ packages=(
   qt6-base-dev qt6-base-dev-tools qt6-base-private-dev libgl-dev
   libgtest-dev libgmock-dev
   srecord binutils
+  libudev-dev
   dpkg-dev lintian
 )
 
