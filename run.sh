@@ -6,8 +6,4 @@ cd "$(dirname "$0")"
 cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBRINDLECAST_SANITIZE=OFF \
   -DBRINDLECAST_BUILD_UI=ON -DBRINDLECAST_BUILD_BENCH=ON >/dev/null
 cmake --build build -j "$(nproc)"
-if [ ! -x build/brindlecast ]; then
-  echo "The user interface is not built yet: the engine and its tests are." >&2
-  exit 0
-fi
 exec build/brindlecast "$@"

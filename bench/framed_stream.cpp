@@ -4,6 +4,8 @@
 #include <iterator>
 #include <stdexcept>
 
+#include "support/expected_stream.h"
+
 namespace bench {
 
 namespace {
@@ -22,8 +24,8 @@ FramedStream FramedStream::FromFile(const std::string& path, engine::FileKind ki
     FramedStream stream;
     stream.bytes_.reserve(source.size() + source.size() / 16 + 64);
     const bool flash = kind == engine::FileKind::Flash;
-    stream.Append(flash ? "FLASH\r\n\0"sv : "ALTERA\r\n\0"sv);
-    if (flash) stream.Append("S00600004844521B\r\n"sv);
+    stream.Append(flash ? testing_support::kFlashHeader : testing_support::kAlteraHeader);
+    if (flash) stream.Append(testing_support::kS0Record);
 
     std::string framed;
     std::size_t start = 0;
@@ -38,7 +40,7 @@ FramedStream FramedStream::FromFile(const std::string& path, engine::FileKind ki
         stream.Append(framed);
         start = closed ? end + 1 : end;
     }
-    stream.Append(".\r\n\0"sv);
+    stream.Append(testing_support::kTerminator);
     return stream;
 }
 

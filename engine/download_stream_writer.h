@@ -24,6 +24,8 @@ class DownloadStreamWriter {
     // The terminator with its zero byte, not flushed.
     void WriteTerminator();
 
+    FileKind Kind() const { return kind_; }
+
   private:
     DestinationStream& stream_;
     FileKind kind_;

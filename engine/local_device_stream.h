@@ -20,6 +20,7 @@ class LocalDeviceStream : public DestinationStream {
     void Write(const char* bytes, size_t count) override { device_.Write(bytes, count); }
     void Flush() override { device_.Flush(); }
     void Close() override { device_.Close(); }
+    bool WritesTo(const std::string& path) const override { return device_.IsSameFileAs(path); }
 
   private:
     LocalDeviceStream(const std::string& path, platform::WaitLimits limits)

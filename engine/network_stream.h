@@ -14,8 +14,10 @@ namespace engine {
 // released together.
 class NetworkStream : public DestinationStream {
   public:
-    explicit NetworkStream(std::uint16_t port = kDevicePort, platform::WaitLimits limits = {})
-        : port_(port), socket_(limits) {}
+    // readsAnswers: what the device sends is kept for Receive instead of being discarded.
+    explicit NetworkStream(std::uint16_t port = kDevicePort, platform::WaitLimits limits = {},
+                           bool readsAnswers = false)
+        : port_(port), socket_(limits, readsAnswers) {}
 
     // The set-up steps, in this order; after a false, LastError() is the socket error code.
     [[nodiscard]] bool Create() { return socket_.Create(); }
@@ -27,6 +29,12 @@ class NetworkStream : public DestinationStream {
     // Write returns only once every byte is with the system, so nothing is left to push.
     void Flush() override {}
     void Close() override { socket_.CloseGracefully(); }
+    size_t Receive(char* buffer, size_t capacity, std::chrono::milliseconds timeout) override {
+        return socket_.Receive(buffer, capacity, timeout);
+    }
+    std::optional<std::uint64_t> Unacknowledged() const override {
+        return socket_.Unacknowledged();
+    }
 
   private:
     std::uint16_t port_;

@@ -1,11 +1,11 @@
 #include "engine/transfer_procedure.h"
 
+#include "engine/destination_opener.h"
 #include "engine/destination_resolver.h"
 #include "engine/download_stream_writer.h"
 #include "engine/file_kind.h"
-#include "engine/local_device_stream.h"
-#include "engine/network_stream.h"
 #include "engine/socket_error_reporter.h"
+#include "engine/source_sender.h"
 #include "platform/posix/file_error.h"
 #include "platform/posix/source_file.h"
 
@@ -13,6 +13,7 @@ namespace engine {
 
 using platform::CauseText;
 using platform::FileError;
+using platform::FileErrorCause;
 
 namespace {
 
@@ -24,6 +25,31 @@ void CloseAfterReportedFailure(DestinationStream& stream) {
     }
 }
 
+const char* PrefixFor(SocketStep step) {
+    switch (step) {
+        case SocketStep::Create:
+            return "Socket error from create:\n";
+        case SocketStep::SetKeepAlive:
+            return "Socket error from option set:\n";
+        case SocketStep::Connect:
+            break;
+    }
+    return "Socket error from connect:\n";
+}
+
+// Moves the bar once a line, by the line bytes sent against the source's size.
+class ProgressBarObserver : public LineObserver {
+  public:
+    ProgressBarObserver(TransferUi& ui, std::uint64_t size) : ui_(ui), size_(size) {}
+    void LineSent(std::uint64_t lineBytes, std::uint64_t) override {
+        ui_.SetProgress(TransferProcedure::ProgressPosition(lineBytes, size_));
+    }
+
+  private:
+    TransferUi& ui_;
+    std::uint64_t size_;
+};
+
 }  // namespace
 
 int TransferProcedure::ProgressPosition(std::uint64_t sent, std::uint64_t size) {
@@ -32,29 +58,12 @@ int TransferProcedure::ProgressPosition(std::uint64_t sent, std::uint64_t size) 
     return position >= 100.0 ? 100 : static_cast<int>(position);
 }
 
-std::unique_ptr<DestinationStream> TransferProcedure::OpenNetwork(const std::string& host,
-                                                                  TransferUi& ui) {
-    auto network = std::make_unique<NetworkStream>(settings_.port, settings_.limits);
-    if (!network->Create()) {
-        SocketErrorReporter::Report("Socket error from create:\n", network->LastError(), ui);
-        return nullptr;
-    }
-    if (!network->SetKeepAlive()) {
-        SocketErrorReporter::Report("Socket error from option set:\n", network->LastError(), ui);
-        return nullptr;
-    }
-    if (!network->Connect(host)) {
-        SocketErrorReporter::Report("Socket error from connect:\n", network->LastError(), ui);
-        return nullptr;
-    }
-    return network;
-}
-
-std::unique_ptr<DestinationStream> TransferProcedure::OpenDestination(
-    const Destination& destination, TransferUi& ui) {
-    if (destination.kind == Destination::Kind::NetworkHost)
-        return OpenNetwork(destination.text, ui);
-    return LocalDeviceStream::Open(destination.text, settings_.limits);
+std::unique_ptr<DestinationStream> TransferProcedure::OpenReporting(const Destination& destination,
+                                                                    TransferUi& ui) {
+    OpenedDestination opened = OpenDestination(destination, settings_);
+    if (!opened.stream)
+        SocketErrorReporter::Report(PrefixFor(opened.failedStep), opened.socketError, ui);
+    return std::move(opened.stream);
 }
 
 void TransferProcedure::Run(const std::string& targetText, const std::string& fileText,
@@ -64,7 +73,7 @@ void TransferProcedure::Run(const std::string& targetText, const std::string& fi
     ui.SetProgress(0);
 
     const std::unique_ptr<DestinationStream> stream =
-        OpenDestination(DestinationResolver::Resolve(targetText), ui);
+        OpenReporting(DestinationResolver::Resolve(targetText), ui);
     if (!stream) {
         ui.EnableDone(true);
         return;
@@ -81,6 +90,16 @@ void TransferProcedure::Run(const std::string& targetText, const std::string& fi
         ui.ShowMessage("File Has no extension?\n", true);
         ui.EnableDone(true);
         stream->Close();
+        return;
+    }
+
+    // The header would overwrite the start of the user's file before opening it could
+    // refuse: the very file as target is refused before a byte is written.
+    if (stream->WritesTo(fileText)) {
+        ui.ShowMessage("File could not be opened \n" + CauseText(FileErrorCause::SharingViolation),
+                       true);
+        ui.EnableDone(true);
+        CloseAfterReportedFailure(*stream);
         return;
     }
 
@@ -103,19 +122,9 @@ void TransferProcedure::Run(const std::string& targetText, const std::string& fi
         CloseAfterReportedFailure(*stream);
         return;
     }
-    const std::uint64_t size = source->Size();
 
-    if (*kind == FileKind::Flash) writer.WriteS0Record();
-
-    std::uint64_t sent = 0;
-    std::string line;
-    while (source->ReadLine(line)) {
-        sent += line.size();
-        writer.WriteLine(line);
-        ui.SetProgress(ProgressPosition(sent, size));
-    }
-
-    writer.WriteTerminator();
+    ProgressBarObserver progress(ui, source->Size());
+    SendAfterHeader(writer, source->Lines(), progress);
     source->Close();
     stream->Close();
     ui.EnableDone(true);

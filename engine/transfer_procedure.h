@@ -1,24 +1,15 @@
 #pragma once
 
-#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
 
 #include "engine/destination.h"
 #include "engine/destination_stream.h"
+#include "engine/transfer_settings.h"
 #include "engine/transfer_ui.h"
-#include "platform/posix/line_reader.h"
-#include "platform/posix/wait_limits.h"
 
 namespace engine {
-
-// What a transfer may be tuned by. The defaults are the program's; tests change them.
-struct TransferSettings {
-    std::uint16_t port = kDevicePort;
-    platform::WaitLimits limits;
-    size_t readBufferSize = platform::LineReader::kDefaultBufferSize;
-};
 
 // One download, start to end, as the Go! command runs it.
 class TransferProcedure {
@@ -36,9 +27,8 @@ class TransferProcedure {
 
   private:
     // The opened stream, or nothing after a failed socket step has been reported.
-    std::unique_ptr<DestinationStream> OpenDestination(const Destination& destination,
-                                                       TransferUi& ui);
-    std::unique_ptr<DestinationStream> OpenNetwork(const std::string& host, TransferUi& ui);
+    std::unique_ptr<DestinationStream> OpenReporting(const Destination& destination,
+                                                     TransferUi& ui);
 
     TransferSettings settings_;
 };

@@ -4,8 +4,9 @@ set -euo pipefail
 
 packages=(
   cmake g++ make pkg-config
-  qt6-base-dev qt6-base-dev-tools libgl-dev
-  libgtest-dev libgmock-dev libbenchmark-dev
+  qt6-base-dev qt6-base-dev-tools qt6-base-private-dev libgl-dev
+  libgtest-dev libgmock-dev
+  dpkg-dev lintian
   srecord binutils
 )
 

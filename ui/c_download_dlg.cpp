@@ -11,7 +11,7 @@
 #include "platform/qt/icon_metrics.h"
 #include "platform/qt/message_box.h"
 #include "platform/qt/resource_loader.h"
-#include "platform/qt/scoped_repaint_hook.h"
+#include "platform/qt/scoped_input_discard.h"
 #include "platform/qt/window_menu.h"
 #include "ui/c_about_dlg.h"
 #include "ui/resource_ids.h"
@@ -93,7 +93,7 @@ QIcon CDownloadDlg::OnQueryDragIcon() { return icon_; }
 void CDownloadDlg::OnGo() {
     const std::string target = EightBit(target_->text());
     const std::string file = EightBit(file_->text());
-    const platform::ScopedRepaintHook repaintWhileWaiting;
+    const platform::ScopedInputDiscard busy;
     engine::TransferProcedure(settings_).Run(target, file, *this);
 }
 

@@ -5,16 +5,27 @@
 namespace platform {
 
 namespace {
+
+// Per thread, so that transfers running side by side each wait with their own hook.
 BlockingHook& InstalledHook() {
-    static BlockingHook hook;
+    thread_local BlockingHook hook;
     return hook;
 }
+
+std::chrono::steady_clock::time_point& LastCall() {
+    thread_local std::chrono::steady_clock::time_point last;
+    return last;
+}
+
 }  // namespace
 
-void SetBlockingHook(BlockingHook hook) { InstalledHook() = std::move(hook); }
-
 void CallBlockingHook() {
+    LastCall() = std::chrono::steady_clock::now();
     if (InstalledHook()) InstalledHook()();
+}
+
+void CallBlockingHookIfDue(std::chrono::milliseconds interval) {
+    if (std::chrono::steady_clock::now() - LastCall() >= interval) CallBlockingHook();
 }
 
 ScopedBlockingHook::ScopedBlockingHook(BlockingHook hook)

@@ -51,9 +51,20 @@ void DeviceFile::OpenLocked() {
     }
 }
 
+bool DeviceFile::IsSameFileAs(const std::string& path) const {
+    struct stat named {};
+    struct stat opened {};
+    if (::stat(path.c_str(), &named) != 0 || ::fstat(fd_.Get(), &opened) != 0) return false;
+    return named.st_dev == opened.st_dev && named.st_ino == opened.st_ino;
+}
+
 void DeviceFile::Write(const char* bytes, size_t count) {
     WritePolicy policy;
     policy.stallTimeout = limits_.sendStallTimeout;
+    // A line or pipe may keep a write waiting for seconds: the window repaints meanwhile.
+    policy.callHook = true;
+    policy.hookInterval = limits_.hookInterval;
+    if (kind_ == Kind::SerialLine) policy.discardIncoming = DiscardTerminalInput;
     WriteAll(fd_.Get(), bytes, count, path_, policy,
              kind_ == Kind::Pipe ? WriteWithoutSignal : PlainWrite);
 }
@@ -61,7 +72,7 @@ void DeviceFile::Write(const char* bytes, size_t count) {
 void DeviceFile::Flush() {
     switch (kind_) {
         case Kind::SerialLine:
-            serial_->Drain(limits_.sendStallTimeout);
+            serial_->Drain(limits_);
             break;
         case Kind::OtherDevice:
             SyncIfSupported();
@@ -96,7 +107,7 @@ void DeviceFile::Close() {
 void DeviceFile::FinishOutput() {
     if (kind_ == Kind::SerialLine) {
         // Settings go back only once the line has sent everything under them.
-        serial_->Finish(limits_.sendStallTimeout);
+        serial_->Finish(limits_);
     } else if (kind_ == Kind::RegularFile) {
         if (::fdatasync(fd_.Get()) != 0) throw FileError::FromErrno(errno, path_);
     } else if (kind_ == Kind::OtherDevice) {

@@ -32,7 +32,8 @@ class DeviceFile {
     // Failures are raised; the descriptor is released whatever happens.
     void Close();
 
-    const std::string& Path() const { return path_; }
+    // Whether path names the very file this writes to, by any name or link.
+    bool IsSameFileAs(const std::string& path) const;
 
   private:
     enum class Kind { RegularFile, SerialLine, Pipe, OtherDevice };

@@ -12,12 +12,22 @@ namespace platform {
 LineReader::LineReader(int fd, std::string path, size_t bufferSize)
     : fd_(fd), path_(std::move(path)), buffer_(bufferSize > 0 ? bufferSize : 1) {}
 
+ssize_t LineReader::ReadSome() {
+    if (positional_) {
+        const ssize_t got = ::pread(fd_, buffer_.data(), buffer_.size(), offset_);
+        if (got >= 0 || errno != ESPIPE) return got;
+        positional_ = false;  // a pipe or terminal has no positions: it is read as it comes
+    }
+    return ::read(fd_, buffer_.data(), buffer_.size());
+}
+
 bool LineReader::Refill() {
     for (;;) {
-        const ssize_t got = ::read(fd_, buffer_.data(), buffer_.size());
+        const ssize_t got = ReadSome();
         if (got > 0) {
             begin_ = 0;
             end_ = static_cast<size_t>(got);
+            offset_ += got;
             return true;
         }
         if (got == 0) {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <sys/types.h>
+
 #include <cstddef>
 #include <string>
 #include <vector>
@@ -14,7 +16,9 @@ class LineReader {
   public:
     static constexpr size_t kDefaultBufferSize = 64 * 1024;
 
-    // Reads fd, which the caller keeps open; path names it in errors.
+    // Reads fd, which the caller keeps open, from its first byte; path names it in errors.
+    // A file is read by position, so several readers may share one descriptor, each from
+    // its own thread; a pipe is read as it comes.
     LineReader(int fd, std::string path, size_t bufferSize = kDefaultBufferSize);
 
     // Puts the next line, without its line end, into line and returns true; returns false
@@ -23,6 +27,7 @@ class LineReader {
 
   private:
     bool Refill();
+    ssize_t ReadSome();
 
     int fd_;
     std::string path_;
@@ -30,6 +35,8 @@ class LineReader {
     size_t begin_ = 0;
     size_t end_ = 0;
     bool atEnd_ = false;
+    bool positional_ = true;
+    off_t offset_ = 0;
 };
 
 }  // namespace platform

@@ -8,6 +8,7 @@
 #include <condition_variable>
 #include <memory>
 #include <mutex>
+#include <system_error>
 #include <thread>
 
 #include "platform/posix/blocking_hook.h"
@@ -52,13 +53,19 @@ LookupResult LookUpIPv4(const std::string& host, std::chrono::milliseconds timeo
     }
 
     auto pending = std::make_shared<PendingLookup>();
-    std::thread([pending, host] {
-        LookupResult result = AskNameService(host);
-        std::lock_guard<std::mutex> lock(pending->mutex);
-        pending->result = result;
-        pending->done = true;
-        pending->answered.notify_all();
-    }).detach();
+    try {
+        std::thread([pending, host] {
+            LookupResult result = AskNameService(host);
+            std::lock_guard<std::mutex> lock(pending->mutex);
+            pending->result = result;
+            pending->done = true;
+            pending->answered.notify_all();
+        }).detach();
+    } catch (const std::system_error&) {
+        LookupResult noThread;  // the system has no thread left to ask the name service on
+        noThread.socketError = wsa::kNoBuffers;
+        return noThread;
+    }
 
     const auto deadline = std::chrono::steady_clock::now() + timeout;
     std::unique_lock<std::mutex> lock(pending->mutex);

@@ -22,11 +22,16 @@ short PollWithHook(int fd, short events, milliseconds timeout, bool callHook,
         const auto slice = callHook ? std::min(remaining, hookInterval) : remaining;
         pollfd pfd{fd, events, 0};
         const int ready = ::poll(&pfd, 1, static_cast<int>(slice.count()));
+        if (callHook) CallBlockingHookIfDue(hookInterval);
         if (ready > 0) return pfd.revents;
         if (ready < 0 && errno != EINTR) return POLLERR;
         if (remaining == milliseconds::zero()) return 0;
-        if (callHook) CallBlockingHook();
     }
+}
+
+void SleepWithHook(milliseconds timeout, milliseconds hookInterval) {
+    // poll() ignores a negative descriptor and only waits.
+    PollWithHook(-1, 0, timeout, true, hookInterval);
 }
 
 }  // namespace platform

@@ -5,9 +5,9 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <thread>
 
 #include "platform/posix/file_error.h"
+#include "platform/posix/poll_with_hook.h"
 
 namespace platform {
 
@@ -90,25 +90,33 @@ void SerialLine::Configure() {
     if (::tcgetattr(fd_, &saved_) != 0) throw FileError::FromErrno(errno, path_);
     termios raw = saved_;
     raw.c_oflag &= ~static_cast<tcflag_t>(OPOST);
+    // Nothing but the stream may go out, and no byte from the device may change it: no echo
+    // of what the device sends, no signal or output flush from its control characters.
+    raw.c_lflag &= ~static_cast<tcflag_t>(ECHO | ECHOE | ECHOK | ECHONL | ECHOCTL | ECHOPRT |
+                                          ECHOKE | ISIG | IEXTEN);
     if (::tcsetattr(fd_, TCSANOW, &raw) != 0) throw FileError::FromErrno(errno, path_);
     configured_ = true;
+    ::tcflush(fd_, TCIFLUSH);  // what the device said before the transfer is nobody's
 }
 
-void SerialLine::Drain(milliseconds stallTimeout) {
-    int lastPending = PendingOutput(fd_);
-    if (lastPending == 0) return;  // the kernel holds nothing: the line has every byte
-    if (lastPending > 0) WaitForEmptyQueue(lastPending, stallTimeout);
+void SerialLine::Drain(const WaitLimits& limits) {
+    const int pending = PendingOutput(fd_);
+    if (pending == 0) return;  // the kernel holds nothing: the line has every byte
+    if (pending > 0) WaitForEmptyQueue(pending, limits);
     WaitForTransmitter();
 }
 
-void SerialLine::WaitForEmptyQueue(int pending, milliseconds stallTimeout) {
+void SerialLine::WaitForEmptyQueue(int pending, const WaitLimits& limits) {
     auto lastProgress = Clock::now();
     while (pending > 0) {
-        std::this_thread::sleep_for(SendTime(fd_, pending));
+        // A device held up by flow control because its input to us piles up would never
+        // take the rest: what it sends is discarded while we wait.
+        ::tcflush(fd_, TCIFLUSH);
+        SleepWithHook(std::chrono::ceil<milliseconds>(SendTime(fd_, pending)), limits.hookInterval);
         const int now = PendingOutput(fd_);
         if (now < pending) {
             lastProgress = Clock::now();
-        } else if (Clock::now() - lastProgress >= stallTimeout) {
+        } else if (Clock::now() - lastProgress >= limits.sendStallTimeout) {
             throw FileError(FileErrorCause::HardIO, path_, ETIMEDOUT,
                             "The serial line sent nothing for a long time; the device may be "
                             "switched off or holding off flow control.");
@@ -123,9 +131,13 @@ void SerialLine::WaitForTransmitter() {
     if (RetryOnInterrupt(::tcdrain, fd_) != 0) throw FileError::FromErrno(errno, path_);
 }
 
-void SerialLine::Finish(milliseconds stallTimeout) {
-    Drain(stallTimeout);
+void SerialLine::Finish(const WaitLimits& limits) {
+    const int pending = PendingOutput(fd_);
+    if (pending > 0) WaitForEmptyQueue(pending, limits);
     WaitForTransmitter();
+    // What the device said while the line was ours must not be echoed under the settings
+    // that come back.
+    ::tcflush(fd_, TCIFLUSH);
     Restore();
 }
 

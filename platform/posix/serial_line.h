@@ -5,11 +5,14 @@
 #include <chrono>
 #include <string>
 
+#include "platform/posix/wait_limits.h"
+
 namespace platform {
 
 // A terminal device used as a raw byte line. Configure() saves the user's settings and
-// turns off output processing only, so that every byte, CR and LF included, reaches the
-// line unchanged while speed, framing and flow control stay as the user set them.
+// turns off output processing, echo and the control characters that act on the line, so
+// that every byte, CR and LF included, reaches the line unchanged and nothing else does,
+// while speed, framing and flow control stay as the user set them.
 class SerialLine {
   public:
     SerialLine(int fd, std::string path) : fd_(fd), path_(std::move(path)) {}
@@ -19,13 +22,13 @@ class SerialLine {
 
     void Configure();
 
-    // Returns when the kernel has handed every byte written so far to the line. Raises a
-    // FileError when the output queue makes no progress for stallTimeout (flow control held
-    // off by a dead device).
-    void Drain(std::chrono::milliseconds stallTimeout);
+    // Returns when the kernel has handed every byte written so far to the line, calling the
+    // blocking hook while it waits. Raises a FileError when the output queue makes no
+    // progress for sendStallTimeout (flow control held off by a dead device).
+    void Drain(const WaitLimits& limits);
 
     // Drains, waits for the transmitter to empty, and only then restores the settings.
-    void Finish(std::chrono::milliseconds stallTimeout);
+    void Finish(const WaitLimits& limits);
 
     // Puts the saved settings back at once, without waiting for the output; a failure
     // is raised only by Restore().
@@ -33,7 +36,7 @@ class SerialLine {
     void RestoreNow() noexcept;
 
   private:
-    void WaitForEmptyQueue(int pending, std::chrono::milliseconds stallTimeout);
+    void WaitForEmptyQueue(int pending, const WaitLimits& limits);
     void WaitForTransmitter();
 
     int fd_;

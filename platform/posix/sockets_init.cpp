@@ -8,7 +8,10 @@ bool InitSockets() {
     struct sigaction ignore {};
     ignore.sa_handler = SIG_IGN;
     sigemptyset(&ignore.sa_mask);
-    return ::sigaction(SIGPIPE, &ignore, nullptr) == 0;
+    // A write past the file size limit then fails with EFBIG, which is reported as a full
+    // disk, instead of ending the program.
+    return ::sigaction(SIGPIPE, &ignore, nullptr) == 0 &&
+           ::sigaction(SIGXFSZ, &ignore, nullptr) == 0;
 }
 
 }  // namespace platform

@@ -2,8 +2,9 @@
 
 namespace platform {
 
-// Prepares the process for sockets: a peer that hangs up must give a write error, never
-// a SIGPIPE that ends the program. Returns false when that cannot be arranged.
+// Prepares the process for sockets and devices: a peer that hangs up, or a file that
+// reaches the size limit, must give a write error, never a signal that ends the program.
+// Returns false when that cannot be arranged.
 [[nodiscard]] bool InitSockets();
 
 }  // namespace platform

@@ -32,9 +32,6 @@ UniqueFd SourceFile::OpenShared(const std::string& path) {
 }
 
 SourceFile::SourceFile(const std::string& path, size_t bufferSize)
-    : path_(path),
-      fd_(OpenShared(path)),
-      size_(SizeOf(fd_.Get(), path)),
-      reader_(fd_.Get(), path, bufferSize) {}
+    : fd_(OpenShared(path)), size_(SizeOf(fd_.Get(), path)), reader_(fd_.Get(), path, bufferSize) {}
 
 }  // namespace platform

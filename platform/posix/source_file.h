@@ -19,14 +19,16 @@ class SourceFile {
     // The size in bytes when it was opened.
     std::uint64_t Size() const { return size_; }
 
-    bool ReadLine(std::string& line) { return reader_.ReadLine(line); }
+    // The lines from the first on; further readers of the same file, for instance one a
+    // thread, can be made over Descriptor().
+    LineReader& Lines() { return reader_; }
+    int Descriptor() const { return fd_.Get(); }
 
     void Close() { fd_.Reset(); }
 
   private:
     static UniqueFd OpenShared(const std::string& path);
 
-    std::string path_;
     UniqueFd fd_;
     std::uint64_t size_ = 0;
     LineReader reader_;

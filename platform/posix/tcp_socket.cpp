@@ -2,13 +2,16 @@
 
 #include <arpa/inet.h>
 #include <fcntl.h>
+#include <linux/sockios.h>
 #include <netinet/in.h>
 #include <poll.h>
+#include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 
 #include "platform/posix/file_error.h"
 #include "platform/posix/name_lookup.h"
@@ -29,7 +32,8 @@ milliseconds Until(Clock::time_point deadline) {
 
 }  // namespace
 
-TcpSocket::TcpSocket(WaitLimits limits) : limits_(limits) {}
+TcpSocket::TcpSocket(WaitLimits limits, bool keepIncoming)
+    : limits_(limits), keepIncoming_(keepIncoming) {}
 
 bool TcpSocket::Fail(int socketError) {
     lastError_ = socketError;
@@ -89,18 +93,41 @@ void TcpSocket::SendAll(const char* bytes, size_t count) {
     policy.stallTimeout = limits_.sendStallTimeout;
     policy.callHook = true;
     policy.hookInterval = limits_.hookInterval;
+    if (!keepIncoming_) {
+        policy.discardIncoming = DiscardSocketInput;
+        policy.wakeForIncoming = true;
+    }
     WriteAll(fd_.Get(), bytes, count, peerName_, policy, SendWithoutSignal);
+}
+
+size_t TcpSocket::Receive(char* buffer, size_t capacity, milliseconds timeout) {
+    const auto deadline = Clock::now() + timeout;
+    for (;;) {
+        const ssize_t got = ::recv(fd_.Get(), buffer, capacity, MSG_DONTWAIT);
+        if (got > 0) return static_cast<size_t>(got);
+        if (got == 0)
+            throw FileError(FileErrorCause::HardIO, peerName_, 0,
+                            "The device closed the connection while an answer was awaited.");
+        if (errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR)
+            throw FileError::FromErrno(errno, peerName_);
+        const auto remaining = Until(deadline);
+        if (remaining == milliseconds::zero()) return 0;
+        PollWithHook(fd_.Get(), POLLIN, remaining, true, limits_.hookInterval);
+    }
+}
+
+std::optional<std::uint64_t> TcpSocket::Unacknowledged() const {
+    int pending = 0;
+    if (!fd_ || ::ioctl(fd_.Get(), SIOCOUTQ, &pending) != 0 || pending < 0) return std::nullopt;
+    return static_cast<std::uint64_t>(pending);
 }
 
 void TcpSocket::CloseGracefully() {
     if (!fd_) return;
-    if (::shutdown(fd_.Get(), SHUT_WR) != 0) {
-        const int error = errno;
-        fd_.Reset();
-        throw FileError::FromErrno(error, peerName_);
-    }
     try {
-        DrainUntilPeerCloses();
+        if (::shutdown(fd_.Get(), SHUT_WR) != 0) throw FileError::FromErrno(errno, peerName_);
+        if (!WaitUntilAcknowledged()) WaitForPeerClose();
+        DiscardWhatArrived();
     } catch (...) {
         fd_.Reset();
         throw;
@@ -108,24 +135,70 @@ void TcpSocket::CloseGracefully() {
     fd_.Reset();
 }
 
-void TcpSocket::DrainUntilPeerCloses() {
-    const auto deadline = Clock::now() + limits_.closeLinger;
-    char discard[4096];
+bool TcpSocket::DiscardWhatArrived() {
+    char discard[16 * 1024];
     for (;;) {
-        const ssize_t got = ::recv(fd_.Get(), discard, sizeof discard, 0);
-        if (got > 0) {
-            // A device that never stops talking must not hold the close past its bound.
-            if (Until(deadline) == milliseconds::zero()) return;
-            continue;
-        }
-        if (got == 0) return;
+        const ssize_t got = ::recv(fd_.Get(), discard, sizeof discard, MSG_DONTWAIT);
+        if (got > 0) continue;
+        if (got == 0) return true;
         if (errno == EINTR) continue;
-        // A reset here means the device dropped bytes it had not read yet: the tail of the
-        // stream is lost, which must not pass for a finished transfer.
-        if (errno != EAGAIN && errno != EWOULDBLOCK) throw FileError::FromErrno(errno, peerName_);
+        if (errno == EAGAIN || errno == EWOULDBLOCK) return false;
+        // A reset means the device dropped bytes it had not read yet: the tail of the stream
+        // may be lost, which must not pass for a finished transfer.
+        throw FileError::FromErrno(errno, peerName_);
+    }
+}
+
+bool TcpSocket::WaitUntilAcknowledged() {
+    std::optional<std::uint64_t> pending = Unacknowledged();
+    if (!pending) return false;  // the system cannot tell: the linger is all there is
+    bool peerClosed = false;
+    auto lastProgress = Clock::now();
+    // Acknowledgements wake no poll: the count is asked again after a slice that starts
+    // short, so that a quick device is not kept waiting, and grows to the hook interval.
+    milliseconds slice(1);
+    while (*pending > 0) {
+        // Once the device has closed its side the socket shows as ready for good: sleep.
+        if (peerClosed) {
+            SleepWithHook(slice, limits_.hookInterval);
+        } else if (PollWithHook(fd_.Get(), POLLIN, slice, true, limits_.hookInterval) != 0) {
+            peerClosed = DiscardWhatArrived();
+        }
+        const std::optional<std::uint64_t> now = Unacknowledged();
+        if (!now) return peerClosed;
+        if (*now < *pending) {
+            lastProgress = Clock::now();
+            slice = milliseconds(1);
+        } else if (Clock::now() - lastProgress >= limits_.sendStallTimeout) {
+            throw UnacknowledgedError(*now);
+        } else {
+            slice = std::min(slice * 2, limits_.hookInterval);
+        }
+        pending = now;
+    }
+    return peerClosed;
+}
+
+FileError TcpSocket::UnacknowledgedError(std::uint64_t bytes) const {
+    char seconds[32];
+    std::snprintf(seconds, sizeof seconds, "%g",
+                  static_cast<double>(limits_.sendStallTimeout.count()) / 1000.0);
+    return FileError(FileErrorCause::HardIO, peerName_, ETIMEDOUT,
+                     "The device did not acknowledge the last " + std::to_string(bytes) +
+                         " bytes sent within " + seconds +
+                         " s, so they may not have arrived; the link may be down or the "
+                         "device may have stopped.");
+}
+
+void TcpSocket::WaitForPeerClose() {
+    const auto deadline = Clock::now() + limits_.closeLinger;
+    for (;;) {
+        if (DiscardWhatArrived()) return;
+        // A device that never closes, or never stops talking, has had every byte once it
+        // acknowledged them: the linger only gives it the chance to close first.
         const auto remaining = Until(deadline);
         if (remaining == milliseconds::zero()) return;
-        if (PollWithHook(fd_.Get(), POLLIN, remaining, true, limits_.hookInterval) == 0) return;
+        PollWithHook(fd_.Get(), POLLIN, remaining, true, limits_.hookInterval);
     }
 }
 

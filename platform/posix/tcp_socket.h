@@ -2,8 +2,10 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 
+#include "platform/posix/file_error.h"
 #include "platform/posix/unique_fd.h"
 #include "platform/posix/wait_limits.h"
 
@@ -14,7 +16,9 @@ namespace platform {
 // raises a FileError and never raises SIGPIPE.
 class TcpSocket {
   public:
-    explicit TcpSocket(WaitLimits limits = {});
+    // keepIncoming: what the device sends is kept for Receive; otherwise it is discarded
+    // whenever a send or the close waits, so that a talking device cannot stall.
+    explicit TcpSocket(WaitLimits limits = {}, bool keepIncoming = false);
 
     [[nodiscard]] bool Create();
     [[nodiscard]] bool SetKeepAlive();
@@ -23,21 +27,35 @@ class TcpSocket {
 
     void SendAll(const char* bytes, size_t count);
 
-    // Shuts down the sending side, reads and discards what the peer still sends until it
-    // closes or closeLinger passes, then closes, so that no byte already sent is lost to a
-    // reset. Raises a FileError when the shutdown fails or the device resets the connection
-    // meanwhile; the socket is closed whatever happens.
-    void CloseGracefully();
+    // Reads what the device has sent, waiting at most timeout and calling the blocking hook;
+    // returns 0 when nothing came in time. A device that closed or reset the connection
+    // raises a FileError.
+    size_t Receive(char* buffer, size_t capacity, std::chrono::milliseconds timeout);
 
-    bool IsOpen() const { return fd_.Valid(); }
-    const std::string& PeerName() const { return peerName_; }
+    // The bytes sent that the device has not acknowledged yet; none where the system
+    // cannot tell.
+    std::optional<std::uint64_t> Unacknowledged() const;
+
+    // Shuts down the sending side and waits until the device has acknowledged every byte,
+    // for as long as the count keeps falling (no progress for sendStallTimeout is a failure
+    // that says how many bytes may be lost); then gives the device closeLinger to close its
+    // side. What the device sends meanwhile is read and discarded, so that no reset throws
+    // away bytes of ours. Raises a FileError when the shutdown fails, bytes stay
+    // unacknowledged or the device resets the connection; the socket is closed whatever
+    // happens.
+    void CloseGracefully();
 
   private:
     bool Fail(int socketError);
     bool WaitConnected(std::chrono::milliseconds timeout);
-    void DrainUntilPeerCloses();
+    // Each returns whether the device has closed its side.
+    bool DiscardWhatArrived();
+    bool WaitUntilAcknowledged();
+    void WaitForPeerClose();
+    FileError UnacknowledgedError(std::uint64_t bytes) const;
 
     WaitLimits limits_;
+    bool keepIncoming_;
     UniqueFd fd_;
     int lastError_ = 0;
     std::string peerName_;

@@ -4,6 +4,7 @@
 #include <pthread.h>
 #include <signal.h>
 #include <sys/socket.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -48,7 +49,36 @@ ssize_t WriteWithoutSignal(int fd, const void* data, size_t count) {
     return written;
 }
 
+bool DiscardSocketInput(int fd) {
+    char discard[16 * 1024];
+    for (;;) {
+        const ssize_t got = ::recv(fd, discard, sizeof discard, MSG_DONTWAIT);
+        if (got > 0) continue;
+        if (got == 0) return false;
+        // Anything but an empty queue is the next send's to report.
+        return errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR;
+    }
+}
+
+bool DiscardTerminalInput(int fd) {
+    ::tcflush(fd, TCIFLUSH);
+    return true;
+}
+
 namespace {
+
+// Waits until fd may take bytes again, at most timeout, discarding what the device sends
+// meanwhile as policy says. Returning early is harmless: the caller writes again.
+void WaitForRoom(int fd, const WritePolicy& policy, milliseconds timeout, bool& deviceMayTalk) {
+    if (policy.discardIncoming != nullptr && deviceMayTalk)
+        deviceMayTalk = policy.discardIncoming(fd);
+    const bool wake = deviceMayTalk && policy.wakeForIncoming;
+    // Without a wake-up for them, incoming bytes are discarded once a slice.
+    if (policy.discardIncoming != nullptr && !wake)
+        timeout = std::min(timeout, policy.hookInterval);
+    const short events = static_cast<short>(POLLOUT | (wake ? POLLIN : 0));
+    PollWithHook(fd, events, timeout, policy.callHook, policy.hookInterval);
+}
 
 FileError StallError(const std::string& path, milliseconds stall) {
     char seconds[32];
@@ -65,6 +95,7 @@ void WriteAll(int fd, const char* data, size_t count, const std::string& path,
     // The clock is read only once a write makes no progress: on the per-line path every
     // write goes through at once, and two clock reads a line are a measurable cost.
     std::optional<Clock::time_point> stalledSince;
+    bool deviceMayTalk = true;
     while (count > 0) {
         const ssize_t written = call(fd, data, count);
         if (written > 0) {
@@ -79,11 +110,9 @@ void WriteAll(int fd, const char* data, size_t count, const std::string& path,
         const auto now = Clock::now();
         if (!stalledSince) stalledSince = now;
         const auto waited = std::chrono::duration_cast<milliseconds>(now - *stalledSince);
+        if (waited >= policy.stallTimeout) throw StallError(path, policy.stallTimeout);
         // A descriptor that failed shows as ready too: the next write tells how.
-        if (waited >= policy.stallTimeout ||
-            PollWithHook(fd, POLLOUT, policy.stallTimeout - waited, policy.callHook,
-                         policy.hookInterval) == 0)
-            throw StallError(path, policy.stallTimeout);
+        WaitForRoom(fd, policy, policy.stallTimeout - waited, deviceMayTalk);
     }
 }
 

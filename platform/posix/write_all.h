@@ -8,13 +8,26 @@
 
 namespace platform {
 
+// Throws away whatever the device has sent on fd and returns whether more may come. A
+// device that talks while it reads blocks on its own output once nobody reads it, and then
+// stops reading ours: a write that waits for room discards the device's bytes meanwhile.
+using DiscardIncoming = bool (*)(int fd);
+// For a socket: reads and drops what has arrived; false once the peer has closed its side.
+bool DiscardSocketInput(int fd);
+// For a terminal: flushes the line's input queue.
+bool DiscardTerminalInput(int fd);
+
 // How a write waits when the descriptor is non-blocking and cannot take more bytes.
 struct WritePolicy {
     // Fails with a file error when no byte could be written for this long.
     std::chrono::milliseconds stallTimeout{60'000};
-    // Calls the blocking hook while waiting, at least this often.
+    // Calls the blocking hook while waiting, at least every hookInterval.
     bool callHook = false;
     std::chrono::milliseconds hookInterval{50};
+    // Called before each wait, and every hookInterval while waiting; none by default.
+    DiscardIncoming discardIncoming = nullptr;
+    // Whether the wait also wakes for incoming bytes, which only a readable descriptor has.
+    bool wakeForIncoming = false;
 };
 
 // The system call that moves bytes; write(2) by default, send(2) without SIGPIPE for sockets.

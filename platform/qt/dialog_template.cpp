@@ -5,6 +5,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <map>
+#include <set>
 
 namespace platform {
 
@@ -20,17 +21,28 @@ const std::map<QString, ControlClass>& ControlClasses() {
     return classes;
 }
 
+// Styles a template may name that every control built here has anyway: each is a child
+// window, a button is a plain push button unless it is the default one, an edit box scrolls
+// sideways as its text grows, and arrow keys do not move within groups.
+const std::set<QString>& ImpliedControlStyles() {
+    static const std::set<QString> names = {"child", "pushbutton", "autohscroll", "group"};
+    return names;
+}
+
+// Likewise for the window: a pop-up with a frame that does not size, shown by DoModal, in
+// the toolkit's own look and the template's font.
+const std::set<QString>& ImpliedDialogStyles() {
+    static const std::set<QString> names = {"popup", "visible", "modalframe", "3dlook", "setfont"};
+    return names;
+}
+
 const std::map<QString, ControlStyle>& ControlStyleNames() {
     static const std::map<QString, ControlStyle> names = {
-        {"child", ControlStyle::Child},
         {"visible", ControlStyle::Visible},
         {"tabstop", ControlStyle::TabStop},
-        {"group", ControlStyle::Group},
-        {"pushbutton", ControlStyle::PushButton},
         {"defpushbutton", ControlStyle::DefPushButton},
         {"border", ControlStyle::Border},
         {"readonly", ControlStyle::ReadOnly},
-        {"autohscroll", ControlStyle::AutoHScroll},
         {"left", ControlStyle::Left},
         {"noprefix", ControlStyle::NoPrefix},
         {"icon", ControlStyle::Icon},
@@ -40,15 +52,10 @@ const std::map<QString, ControlStyle>& ControlStyleNames() {
 
 const std::map<QString, DialogStyle>& DialogStyleNames() {
     static const std::map<QString, DialogStyle> names = {
-        {"popup", DialogStyle::Popup},
-        {"visible", DialogStyle::Visible},
         {"caption", DialogStyle::Caption},
         {"sysmenu", DialogStyle::SysMenu},
         {"minimizebox", DialogStyle::MinimizeBox},
         {"maximizebox", DialogStyle::MaximizeBox},
-        {"modalframe", DialogStyle::ModalFrame},
-        {"3dlook", DialogStyle::ThreeDLook},
-        {"setfont", DialogStyle::SetFont},
     };
     return names;
 }
@@ -107,9 +114,11 @@ class Reader {
     }
 
     template <class Flag>
-    QFlags<Flag> Flags(const char* key, const std::map<QString, Flag>& names) const {
+    QFlags<Flag> Flags(const char* key, const std::map<QString, Flag>& names,
+                       const std::set<QString>& implied = {}) const {
         QFlags<Flag> flags;
         for (const QJsonValue& value : Array(key)) {
+            if (implied.count(value.toString()) > 0) continue;
             const auto found = names.find(value.toString());
             if (found == names.end())
                 Fail(QString("unknown style '%1' in '%2'").arg(value.toString(), key));
@@ -131,7 +140,7 @@ ControlTemplate ReadControl(const QJsonObject& object, const QString& where) {
         reader.Fail("unknown class '" + reader.String("class") + "'");
     control.controlClass = found->second;
     control.id = reader.Int("id");
-    control.style = reader.Flags("style", ControlStyleNames());
+    control.style = reader.Flags("style", ControlStyleNames(), ImpliedControlStyles());
     const std::vector<int> rect = reader.Ints("rect", 4);
     control.rect = QRect(rect[0], rect[1], rect[2], rect[3]);
     if (control.style.testFlag(ControlStyle::Icon)) {
@@ -162,7 +171,7 @@ DialogTemplate ParseDialogTemplate(const QByteArray& json) {
     dialog.fontPoints = font.Int("points");
     const std::vector<int> size = reader.Ints("size", 2);
     dialog.size = QSize(size[0], size[1]);
-    dialog.style = reader.Flags("style", DialogStyleNames()) |
+    dialog.style = reader.Flags("style", DialogStyleNames(), ImpliedDialogStyles()) |
                    reader.Flags("extendedStyle", ExtendedStyleNames());
 
     const QJsonArray controls = reader.Array("controls");

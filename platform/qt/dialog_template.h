@@ -13,33 +13,27 @@ namespace platform {
 
 enum class ControlClass { Button, Edit, Static, ProgressBar };
 
+// The styles that change how a control is built here. A template may name others that
+// hold on every control built here anyway; the parser accepts and drops them.
 enum class ControlStyle : unsigned {
-    Child = 1u << 0,
-    Visible = 1u << 1,
-    TabStop = 1u << 2,
-    Group = 1u << 3,  // starts a group of controls
-    PushButton = 1u << 4,
-    DefPushButton = 1u << 5,  // the push button that Enter presses
-    Border = 1u << 6,
-    ReadOnly = 1u << 7,
-    AutoHScroll = 1u << 8,  // the text scrolls sideways as it grows past the box
-    Left = 1u << 9,         // left-aligned text, wrapped at words
-    NoPrefix = 1u << 10,    // an & in the text is shown as it stands, not as a mnemonic
-    Icon = 1u << 11,        // a static that shows an icon instead of text
+    Visible = 1u << 0,
+    TabStop = 1u << 1,
+    DefPushButton = 1u << 2,  // the push button that Enter presses
+    Border = 1u << 3,
+    ReadOnly = 1u << 4,
+    Left = 1u << 5,      // left-aligned text, wrapped at words
+    NoPrefix = 1u << 6,  // an & in the text is shown as it stands, not as a mnemonic
+    Icon = 1u << 7,      // a static that shows an icon instead of text
 };
 Q_DECLARE_FLAGS(ControlStyles, ControlStyle)
 
+// Likewise for the window.
 enum class DialogStyle : unsigned {
-    Popup = 1u << 0,
-    Visible = 1u << 1,
-    Caption = 1u << 2,
-    SysMenu = 1u << 3,
-    MinimizeBox = 1u << 4,
-    MaximizeBox = 1u << 5,
-    ModalFrame = 1u << 6,  // a frame without a sizing border
-    ThreeDLook = 1u << 7,
-    SetFont = 1u << 8,    // the template names the dialog's font
-    AppWindow = 1u << 9,  // has a taskbar button of its own
+    Caption = 1u << 0,
+    SysMenu = 1u << 1,
+    MinimizeBox = 1u << 2,
+    MaximizeBox = 1u << 3,
+    AppWindow = 1u << 4,  // has a taskbar button of its own
 };
 Q_DECLARE_FLAGS(DialogStyles, DialogStyle)
 

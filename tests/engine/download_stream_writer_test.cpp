@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "engine/file_kind.h"
+#include "support/expected_stream.h"
 
 namespace {
 
@@ -26,12 +27,10 @@ class TracingStream : public engine::DestinationStream {
     std::string trace_;
 };
 
-std::string Bytes(const char* literal, size_t size) { return std::string(literal, size); }
-
-const std::string kFlashHeader = Bytes("FLASH\r\n\0", 8);
-const std::string kAlteraHeader = Bytes("ALTERA\r\n\0", 9);
-const std::string kS0 = "S00600004844521B\r\n";
-const std::string kTerminator = Bytes(".\r\n\0", 4);
+using testing_support::kAlteraHeader;
+using testing_support::kFlashHeader;
+using testing_support::kTerminator;
+const std::string& kS0 = testing_support::kS0Record;
 
 TEST(DownloadStreamWriter, EmptyFlashStreamIsThirtyBytesFlushedAfterHeaderAndS0) {
     TracingStream stream;

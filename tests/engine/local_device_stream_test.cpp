@@ -10,7 +10,10 @@
 #include <chrono>
 #include <filesystem>
 #include <string>
+#include <thread>
+#include <tuple>
 
+#include "platform/posix/blocking_hook.h"
 #include "platform/posix/file_error.h"
 #include "platform/posix/unique_fd.h"
 #include "support/open_descriptors.h"
@@ -161,6 +164,60 @@ TEST_F(SerialLineTest, ALineThatStopsTakingBytesFailsWithinTheBound) {
     }
     EXPECT_EQ(testing_support::OpenDescriptorCount(), openBefore);
     EXPECT_NE(OutputFlags() & OPOST, 0u) << "settings were not restored";
+}
+
+}  // namespace
+
+namespace {
+
+// Reads a descriptor slowly on a thread of its own, as a device that takes its time, until
+// it has seen bytes or ten seconds pass.
+class SlowReader {
+  public:
+    SlowReader(int fd, size_t bytes) : fd_(fd), thread_([this, bytes] { Read(bytes); }) {}
+    ~SlowReader() { thread_.join(); }
+    SlowReader(const SlowReader&) = delete;
+    SlowReader& operator=(const SlowReader&) = delete;
+
+  private:
+    void Read(size_t bytes) {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        size_t got = 0;
+        char buffer[16 * 1024];
+        while (got < bytes && std::chrono::steady_clock::now() < deadline) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            const ssize_t n = ::read(fd_, buffer, sizeof buffer);
+            if (n > 0) got += static_cast<size_t>(n);
+        }
+    }
+    int fd_;
+    std::thread thread_;
+};
+
+// Writing a device that takes its time keeps the window alive: the blocking hook is called
+// while a write waits, on a serial line as on a pipe.
+TEST(LocalDeviceStreamWaits, CallTheBlockingHookWhileASlowDeviceCatchesUp) {
+    const std::string block(128 * 1024, 'S');
+    TempDir dir;
+    const std::string fifo = dir.File("device.fifo");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    UniqueFd fifoReader(::open(fifo.c_str(), O_RDONLY | O_NONBLOCK));
+    testing_support::PseudoTerminal line;
+    for (const auto& [name, path, readFd] :
+         {std::tuple<const char*, std::string, int>{"pipe", fifo, fifoReader.Get()},
+          {"serial line", line.SlavePath(), line.Master()}}) {
+        SCOPED_TRACE(name);
+        int hookCalls = 0;
+        platform::ScopedBlockingHook hook([&] { ++hookCalls; });
+        platform::WaitLimits limits;
+        limits.hookInterval = std::chrono::milliseconds(5);
+        auto stream = LocalDeviceStream::Open(path, limits);
+        SlowReader reader(readFd, 2 * block.size());
+        for (int i = 0; i < 2; ++i) stream->Write(block.data(), block.size());
+        stream->Flush();
+        stream->Close();
+        EXPECT_GT(hookCalls, 0);
+    }
 }
 
 }  // namespace

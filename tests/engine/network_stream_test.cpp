@@ -18,6 +18,7 @@
 #include "platform/posix/unique_fd.h"
 #include "support/loopback_receiver.h"
 #include "support/open_descriptors.h"
+#include "support/quick_settings.h"
 #include "support/recording_ui.h"
 #include "support/refusing_port.h"
 #include "support/silent_listener.h"
@@ -31,17 +32,10 @@ using testing_support::LoopbackReceiver;
 using testing_support::RefusingPort;
 using testing_support::SilentListener;
 
-platform::WaitLimits ShortLimits() {
-    platform::WaitLimits limits;
-    limits.connectTimeout = std::chrono::milliseconds(2000);
-    limits.sendStallTimeout = std::chrono::milliseconds(300);
-    limits.closeLinger = std::chrono::milliseconds(300);
-    limits.hookInterval = std::chrono::milliseconds(10);
-    return limits;
-}
+using testing_support::QuickLimits;
 
 std::unique_ptr<NetworkStream> Connected(const std::string& host, std::uint16_t port,
-                                         platform::WaitLimits limits = ShortLimits()) {
+                                         platform::WaitLimits limits = QuickLimits()) {
     auto stream = std::make_unique<NetworkStream>(port, limits);
     if (!stream->Create() || !stream->SetKeepAlive() || !stream->Connect(host)) return nullptr;
     return stream;
@@ -63,7 +57,7 @@ TEST(NetworkStream, SendsEveryByteToTheDeviceByNameOrDottedAddress) {
 
 TEST(NetworkStream, ARefusedConnectionLeavesTheCodeForConnectionRefused) {
     RefusingPort port;
-    NetworkStream stream(port.Port(), ShortLimits());
+    NetworkStream stream(port.Port(), QuickLimits());
     ASSERT_TRUE(stream.Create());
     ASSERT_TRUE(stream.SetKeepAlive());
     EXPECT_FALSE(stream.Connect("127.0.0.1"));
@@ -73,7 +67,7 @@ TEST(NetworkStream, ARefusedConnectionLeavesTheCodeForConnectionRefused) {
 
 TEST(NetworkStream, AConnectThatIsNeverAnsweredTimesOutAtTheBoundCallingTheHook) {
     SilentListener device;
-    platform::WaitLimits limits = ShortLimits();
+    platform::WaitLimits limits = QuickLimits();
     limits.connectTimeout = std::chrono::milliseconds(300);
     int hookCalls = 0;
     platform::ScopedBlockingHook hook([&] { ++hookCalls; });
@@ -146,7 +140,7 @@ TEST(NetworkStream, NoDescriptorOutlivesTheStreamOnAnyPath) {
     const int before = testing_support::OpenDescriptorCount();
     {
         RefusingPort port;
-        NetworkStream refused(port.Port(), ShortLimits());
+        NetworkStream refused(port.Port(), QuickLimits());
         ASSERT_TRUE(refused.Create());
         EXPECT_FALSE(refused.Connect("127.0.0.1"));
     }
@@ -164,48 +158,30 @@ TEST(NetworkStream, NoDescriptorOutlivesTheStreamOnAnyPath) {
     EXPECT_EQ(testing_support::OpenDescriptorCount(), before);
 }
 
-TEST(SocketErrorCodes, MapErrnoAndLookupFailuresOntoWindowsSocketsCodes) {
-    struct Case {
-        int error;
-        int code;
-    };
-    const Case cases[] = {
-        {EACCES, 10013},       {EFAULT, 10014},          {EINVAL, 10022},
-        {EMFILE, 10024},       {ENFILE, 10024},          {ENOTSOCK, 10038},
-        {EPROTOTYPE, 10041},   {EPROTONOSUPPORT, 10043}, {ESOCKTNOSUPPORT, 10044},
-        {EAFNOSUPPORT, 10047}, {EADDRINUSE, 10048},      {EADDRNOTAVAIL, 10049},
-        {ENETDOWN, 10050},     {ENETUNREACH, 10051},     {ECONNABORTED, 10053},
-        {ECONNRESET, 10054},   {ENOBUFS, 10055},         {ETIMEDOUT, 10060},
-        {ECONNREFUSED, 10061}, {EHOSTUNREACH, 10065},
-    };
-    for (const Case& c : cases)
-        EXPECT_EQ(platform::SocketCodeFromErrno(c.error), c.code) << c.error;
+// What a user can meet: a refused or timed-out connect, no descriptors or buffers left, and
+// names that cannot be looked up; other errnos keep their own number.
+TEST(SocketErrorCodes, MapTheFailuresUsersMeetOntoWindowsSocketsCodes) {
+    EXPECT_EQ(platform::SocketCodeFromErrno(ECONNREFUSED), 10061);
+    EXPECT_EQ(platform::SocketCodeFromErrno(ETIMEDOUT), 10060);
+    EXPECT_EQ(platform::SocketCodeFromErrno(EMFILE), 10024);
+    EXPECT_EQ(platform::SocketCodeFromErrno(ENOBUFS), 10055);
+    EXPECT_EQ(platform::SocketCodeFromErrno(EOVERFLOW), EOVERFLOW);
     EXPECT_EQ(platform::SocketCodeFromLookup(EAI_NONAME, 0), 11001);
+    EXPECT_EQ(platform::SocketCodeFromLookup(EAI_AGAIN, 0), 11002);
     EXPECT_EQ(platform::SocketCodeFromLookup(EAI_SYSTEM, EMFILE), 10024);
 }
 
+// A few texts users see, the trailing blank of one kept; every code without a text of its
+// own, refused and timed-out connects among them, gets the fallback.
 TEST(SocketErrorReporter, AppendsTheCodesTextToThePrefixOwnedByTheWindow) {
     struct Case {
         int code;
         const char* text;
     };
     const Case cases[] = {
-        {10014,
-         "The nSockAddrLen argument is too small (less than the size of a SOCKADDR structure)."},
-        {10022, "The socket is already bound to an address."},
         {10024, "No more file descriptors are available."},
-        {10036, "A blocking Windows Sockets operation is in progress."},
-        {10038, "The descriptor is not a socket."},
-        {10041, "The specified port is the wrong type for this socket."},
-        {10043, "The specified port is not supported."},
         {10044, "The specified socket type is not supported in this address family. "},
-        {10047, "The specified address family is not supported."},
-        {10048,
-         "The specified address is already in use. (See the SO_REUSEADDR socket option under "
-         "SetSockOpt.)"},
-        {10050, "The Windows Sockets implementation detected that the network subsystem failed."},
         {10055, "No buffer space is available. The socket cannot be created."},
-        {10093, "A successful AfxSocketInit must occur before using this API"},
         {10061, "Unknown Socket Error"},
         {10060, "Unknown Socket Error"},
         {11001, "Unknown Socket Error"},

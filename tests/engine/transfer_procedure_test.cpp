@@ -12,6 +12,7 @@
 
 #include "platform/posix/file_error.h"
 #include "platform/posix/unique_fd.h"
+#include "support/expected_stream.h"
 #include "support/file_size_limit.h"
 #include "support/loopback_receiver.h"
 #include "support/open_descriptors.h"
@@ -34,10 +35,10 @@ using testing_support::RecordingUi;
 using testing_support::TempDir;
 using Calls = std::vector<std::string>;
 
-const std::string kFlashHeader("FLASH\r\n\0", 8);
-const std::string kAlteraHeader("ALTERA\r\n\0", 9);
-const std::string kS0 = "S00600004844521B\r\n";
-const std::string kTerminator(".\r\n\0", 4);
+using testing_support::kAlteraHeader;
+using testing_support::kFlashHeader;
+using testing_support::kTerminator;
+const std::string& kS0 = testing_support::kS0Record;
 
 const Calls kStart = {"EnableDone(0)", "EnableGo(0)", "SetProgress(0)"};
 
@@ -201,11 +202,28 @@ TEST_F(FileTransferTest, FileErrorsOutsideHeaderAndSourceOpeningReachTheCallerWi
     EXPECT_EQ(testing_support::OpenDescriptorCount(), before);
 }
 
-TEST_F(FileTransferTest, TheSameFileAsSourceAndTargetIsASharingViolation) {
-    const std::string both = Source("both.hex", "S1\n");
-    Run(both + ":", both);
-    EXPECT_EQ(ui_.messages,
-              std::vector<std::string>{"File could not be opened \n11 (sharing violation)"});
+TEST_F(FileTransferTest, TheSourceAsItsOwnTargetIsRefusedAndLeftUntouchedByAnyName) {
+    const std::string firmware = "S1130000285F245F2212226A000424290008237C2A\nS9030000FC\n";
+    for (const char* name : {"same path", "hard link", "symbolic link"}) {
+        SCOPED_TRACE(name);
+        const std::string source = Source("firmware.hex", firmware);
+        std::string target = source;
+        if (std::string(name) == "hard link") {
+            target = dir_.File("hard.bin");
+            std::filesystem::remove(target);
+            std::filesystem::create_hard_link(source, target);
+        } else if (std::string(name) == "symbolic link") {
+            target = dir_.File("soft.bin");
+            std::filesystem::remove(target);
+            std::filesystem::create_symlink(source, target);
+        }
+        RecordingUi ui;
+        TransferProcedure(QuickSettings()).Run(target + ":", source, ui);
+        EXPECT_EQ(ui.calls, Then(kStart, {"ShowMessage(owned, File could not be opened \n11 "
+                                          "(sharing violation))",
+                                          "EnableDone(1)"}));
+        EXPECT_EQ(ReadAll(source), firmware);
+    }
 }
 
 TEST(TransferProcedureDefaults, AnEmptyTargetOpensTheDefaultDevice) {

@@ -18,6 +18,7 @@
 #include "engine/transfer_procedure.h"
 #include "platform/posix/line_reader.h"
 #include "platform/posix/unique_fd.h"
+#include "support/expected_stream.h"
 #include "support/quick_settings.h"
 #include "support/recording_ui.h"
 #include "support/temp_dir.h"
@@ -54,15 +55,11 @@ std::vector<std::string> ReferenceLines(const std::string& bytes) {
 }
 
 std::string ReferenceFlashStream(const std::vector<std::string>& lines) {
-    std::string stream("FLASH\r\n\0S00600004844521B\r\n", 26);
-    for (const std::string& line : lines) stream += line + "\r\n";
-    return stream + std::string(".\r\n\0", 4);
+    return testing_support::FlashStream(testing_support::WithCrLf(lines));
 }
 
 std::string ReferenceAlteraStream(const std::vector<std::string>& lines) {
-    std::string stream("ALTERA\r\n\0", 9);
-    for (const std::string& line : lines) stream += line + "\r\n";
-    return stream + std::string(".\r\n\0", 4);
+    return testing_support::AlteraStream(testing_support::WithCrLf(lines));
 }
 
 // A device in memory: the framed output, byte for byte.

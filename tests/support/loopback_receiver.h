@@ -32,6 +32,13 @@ class LoopbackReceiver {
         int receiveBuffer = 0;
         // A pause before every read, so that the sender still has bytes queued when it closes.
         std::chrono::microseconds readDelay{0};
+        // Sent before every read, as a device that reports its status does.
+        std::string chatter;
+        // Sent after every line end received, as a device that acknowledges each line does;
+        // the line numbered refuseAt (from 1) gets refusal instead.
+        std::string answer;
+        size_t refuseAt = 0;
+        std::string refusal;
     };
 
     LoopbackReceiver() : LoopbackReceiver(Options{}) {}
@@ -96,6 +103,16 @@ class LoopbackReceiver {
         closed_ = true;
     }
 
+    void AnswerLines(int connection, const char* bytes, size_t count) {
+        if (options_.answer.empty() && options_.refusal.empty()) return;
+        for (size_t i = 0; i < count; ++i) {
+            if (bytes[i] != '\n') continue;
+            const std::string& reply =
+                ++linesSeen_ == options_.refuseAt ? options_.refusal : options_.answer;
+            ::send(connection, reply.data(), reply.size(), MSG_NOSIGNAL);
+        }
+    }
+
     int AcceptWithin(std::chrono::milliseconds timeout) {
         const auto deadline = std::chrono::steady_clock::now() + timeout;
         while (!stop_ && std::chrono::steady_clock::now() < deadline) {
@@ -113,6 +130,9 @@ class LoopbackReceiver {
             if (::poll(&pfd, 1, 10) <= 0) continue;
             if (options_.neverRead) continue;
             if (options_.readDelay.count() > 0) std::this_thread::sleep_for(options_.readDelay);
+            if (!options_.chatter.empty())
+                ::send(connection, options_.chatter.data(), options_.chatter.size(),
+                       MSG_NOSIGNAL | MSG_DONTWAIT);
             size_t room = sizeof buffer;
             {
                 std::lock_guard<std::mutex> lock(mutex_);
@@ -120,6 +140,7 @@ class LoopbackReceiver {
                     room = std::min(room, options_.hangUpAfter - received_.size());
             }
             const ssize_t got = room == 0 ? 0 : ::recv(connection, buffer, room, 0);
+            if (got > 0) AnswerLines(connection, buffer, static_cast<size_t>(got));
             if (got <= 0) {
                 if (room == 0 && options_.resetOnHangUp) {
                     linger reset{1, 0};
@@ -141,6 +162,7 @@ class LoopbackReceiver {
     std::atomic<bool> closed_{false};
     std::mutex mutex_;
     std::string received_;
+    size_t linesSeen_ = 0;
 };
 
 }  // namespace testing_support

@@ -4,19 +4,27 @@
 #include <cstdint>
 
 #include "engine/destination.h"
-#include "engine/transfer_procedure.h"
+#include "engine/transfer_settings.h"
+#include "platform/posix/wait_limits.h"
 
 namespace testing_support {
 
-// Transfer settings whose waits end within a test's patience: a dead device fails in a
-// fraction of a second instead of a minute.
+// Waits that end within a test's patience: a dead device fails in a fraction of a second
+// instead of a minute.
+inline platform::WaitLimits QuickLimits() {
+    platform::WaitLimits limits;
+    limits.connectTimeout = std::chrono::milliseconds(2000);
+    limits.sendStallTimeout = std::chrono::milliseconds(300);
+    limits.closeLinger = std::chrono::milliseconds(300);
+    limits.hookInterval = std::chrono::milliseconds(10);
+    return limits;
+}
+
+// Transfer settings with those waits, sending to port for a network target.
 inline engine::TransferSettings QuickSettings(std::uint16_t port = engine::kDevicePort) {
     engine::TransferSettings settings;
     settings.port = port;
-    settings.limits.connectTimeout = std::chrono::milliseconds(1000);
-    settings.limits.sendStallTimeout = std::chrono::milliseconds(300);
-    settings.limits.closeLinger = std::chrono::milliseconds(300);
-    settings.limits.hookInterval = std::chrono::milliseconds(10);
+    settings.limits = QuickLimits();
     return settings;
 }
 

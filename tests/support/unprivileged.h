@@ -11,18 +11,12 @@
 
 namespace testing_support {
 
-// Runs body in a child process that, when this process is root, has given up root for
-// the nobody user first, since root ignores file modes. Returns the child's exit status
-// (body's result), or -1 when it did not finish within timeout and was killed.
-inline int RunUnprivileged(const std::function<int()>& body,
-                           std::chrono::milliseconds timeout = std::chrono::seconds(20)) {
+// Runs body in a child process and returns its exit status (body's result), or -1 when
+// the child was ended by a signal or did not finish within timeout and was killed.
+inline int RunInChild(const std::function<int()>& body,
+                      std::chrono::milliseconds timeout = std::chrono::seconds(20)) {
     const pid_t child = ::fork();
-    if (child == 0) {
-        if (::geteuid() == 0 &&
-            (::setgroups(0, nullptr) != 0 || ::setgid(65534) != 0 || ::setuid(65534) != 0))
-            ::_exit(125);
-        ::_exit(body());
-    }
+    if (child == 0) ::_exit(body());
     const auto deadline = std::chrono::steady_clock::now() + timeout;
     int status = 0;
     while (::waitpid(child, &status, WNOHANG) == 0) {
@@ -34,6 +28,20 @@ inline int RunUnprivileged(const std::function<int()>& body,
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// Runs body as RunInChild does, in a child that, when this process is root, has given up
+// root for the nobody user first, since root ignores file modes and process limits.
+inline int RunUnprivileged(const std::function<int()>& body,
+                           std::chrono::milliseconds timeout = std::chrono::seconds(20)) {
+    return RunInChild(
+        [&] {
+            if (::geteuid() == 0 &&
+                (::setgroups(0, nullptr) != 0 || ::setgid(65534) != 0 || ::setuid(65534) != 0))
+                return 125;
+            return body();
+        },
+        timeout);
 }
 
 }  // namespace testing_support

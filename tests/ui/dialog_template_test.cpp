@@ -9,6 +9,7 @@
 namespace {
 
 using platform::ControlStyle;
+using platform::ControlStyles;
 using platform::DialogStyle;
 
 QByteArray Template(const char* controls, const char* style = R"(["popup", "caption"])") {
@@ -27,12 +28,12 @@ TEST(DialogTemplate, ReadsTheWindowAndEachControlInOrder) {
     EXPECT_EQ(parsed.fontFace, "MS Sans Serif");
     EXPECT_EQ(parsed.fontPoints, 8);
     EXPECT_EQ(parsed.size, QSize(100, 50));
-    EXPECT_EQ(parsed.style, DialogStyle::Popup | DialogStyle::Caption | DialogStyle::AppWindow);
+    EXPECT_EQ(parsed.style, DialogStyle::Caption | DialogStyle::AppWindow) << "popup is implied";
     ASSERT_EQ(parsed.controls.size(), 2u);
     EXPECT_EQ(parsed.controls[0].controlClass, platform::ControlClass::Button);
     EXPECT_EQ(parsed.controls[0].text, "&Go!");
     EXPECT_EQ(parsed.controls[0].id, 1002);
-    EXPECT_EQ(parsed.controls[0].style, ControlStyle::Child | ControlStyle::TabStop);
+    EXPECT_EQ(parsed.controls[0].style, ControlStyles(ControlStyle::TabStop)) << "child is implied";
     EXPECT_EQ(parsed.controls[0].rect, QRect(1, 2, 3, 4));
     EXPECT_EQ(parsed.controls[1].iconId, 128);
 }

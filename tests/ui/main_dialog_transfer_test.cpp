@@ -1,13 +1,16 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QLabel>
 #include <QMessageBox>
+#include <QScreen>
 #include <QTest>
 #include <QTimer>
 #include <cerrno>
 
 #include "platform/posix/file_error.h"
 #include "tests/support/loopback_receiver.h"
+#include "tests/support/slow_fifo_reader.h"
 #include "tests/support/temp_dir.h"
 #include "tests/ui/main_dialog_controls.h"
 #include "tests/ui/modal_script.h"
@@ -16,6 +19,7 @@ namespace {
 
 using testing_support::LoopbackReceiver;
 using testing_support::ReadAll;
+using testing_support::SlowFifoReader;
 using testing_support::TempDir;
 using ui_testing::Click;
 using ui_testing::Look;
@@ -38,12 +42,37 @@ struct AfterTransfer {
     }
 };
 
+// What of a box lies where on the screen.
+struct BoxOnScreen {
+    QRect screen;
+    QRect box;
+    QRect ok;
+    bool textCutOff = true;  // a line of the text is wider than the label that shows it
+    QString text;
+    QString details;
+
+    static BoxOnScreen Of(QMessageBox* box) {
+        BoxOnScreen seen;
+        seen.screen = box->screen()->availableGeometry();
+        seen.box = box->frameGeometry();
+        const QAbstractButton* ok = box->button(QMessageBox::Ok);
+        seen.ok = QRect(ok->mapToGlobal(QPoint(0, 0)), ok->size());
+        for (const QLabel* label : box->findChildren<QLabel*>())
+            if (label->text() == box->text())
+                seen.textCutOff = label->minimumSizeHint().width() > label->width();
+        seen.text = box->text();
+        seen.details = box->detailedText();
+        return seen;
+    }
+};
+
 class MainDialogTransfer : public testing::Test {
   protected:
     // What pressing Go! in dialog with these texts shows in a box, and how it leaves the
     // dialog, which is then ended with Esc.
     struct GoOutcome {
         SeenBox box;
+        BoxOnScreen onScreen;
         AfterTransfer after;
         int result = -1;
     };
@@ -63,6 +92,7 @@ class MainDialogTransfer : public testing::Test {
                               })
             .On<QMessageBox>("the box", [&](QMessageBox* box) {
                 outcome.box = Look(box);
+                outcome.onScreen = BoxOnScreen::Of(box);
                 QTest::keyClick(box, Qt::Key_Return);
             });
         outcome.result = dialog.DoModal();
@@ -170,6 +200,61 @@ TEST_F(MainDialogTransfer, WaitingOnTheNetworkKeepsEventsFlowingAndAStallGetsThe
     EXPECT_FALSE(after.goEnabled);
 }
 
+// How long a pipe's reader pauses before it takes each 4 KiB: longer or shorter than the
+// transfer's hook interval of 10 ms, so that a single wait of the writer outlasts the interval
+// or only many short waits together do.
+struct SlowPipeCase {
+    const char* name;
+    std::chrono::milliseconds pause;
+};
+
+class MainDialogSlowPipe : public MainDialogTransfer,
+                           public testing::WithParamInterface<SlowPipeCase> {};
+
+TEST_P(MainDialogSlowPipe, RepaintsTheDialogWhileTheWritesWait) {
+    SlowFifoReader device(dir.File("pipe"), GetParam().pause);
+    const std::vector<std::string> lines(200, "S113" + std::string(996, 'F'));
+    const std::string source = dir.Write("big.hex", ui_testing::WithCrLf(lines));
+    engine::TransferSettings settings = ui_testing::QuickSettings();
+    settings.limits.hookInterval = std::chrono::milliseconds(10);
+    CDownloadDlg dialog(nullptr, settings);
+
+    // Every tick, the dialog is asked to repaint; a tick only comes when the waits of the
+    // transfer let the event loop run.
+    int repaintsWhileSending = 0;
+    bool doneAfter = false;
+    QTimer ticker;
+    ticker.setInterval(5);
+    ModalScript script;
+    script.On<CDownloadDlg>("the main dialog", [&](CDownloadDlg* shown) {
+        const MainControls controls(*shown);
+        QObject::connect(&ticker, &QTimer::timeout, shown, [&] {
+            if (controls.go->isEnabled() || controls.done->isEnabled()) return;
+            shown->update();
+            ++repaintsWhileSending;
+        });
+        controls.file->setText(Text(source));
+        controls.target->setText(Text(device.Path() + ":"));
+        ticker.start();
+        Click(controls.go);
+        ticker.stop();
+        doneAfter = controls.done->isEnabled();
+        QTest::keyClick(shown, Qt::Key_Escape);
+    });
+    dialog.DoModal();
+
+    ASSERT_TRUE(device.WaitUntilClosed());
+    EXPECT_EQ(device.Received(), ui_testing::FlashStream(lines));
+    EXPECT_TRUE(doneAfter);
+    EXPECT_GT(repaintsWhileSending, 0) << "the dialog repainted while the full pipe was waited on";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    ReadersPausing, MainDialogSlowPipe,
+    testing::Values(SlowPipeCase{"LongerThanTheHookInterval", std::chrono::milliseconds(30)},
+                    SlowPipeCase{"ShorterThanTheHookInterval", std::chrono::milliseconds(4)}),
+    [](const testing::TestParamInfo<SlowPipeCase>& info) { return std::string(info.param.name); });
+
 struct MessageCase {
     const char* name;
     const char* fileName;  // made in the test's folder; empty for an empty File box
@@ -220,6 +305,49 @@ TEST_F(MainDialogTransfer,
     EXPECT_EQ(outcome.result, static_cast<int>(platform::IDCANCEL)) << "Esc still ends the dialog";
     EXPECT_FALSE(std::filesystem::exists(missing)) << "a target is never created";
 }
+
+struct LongTargetCase {
+    const char* name;
+    size_t length;  // of the target's name in its folder
+    char between;   // what stands between the pieces of that name
+    bool shortened;
+};
+
+class MainDialogLongTarget : public MainDialogTransfer,
+                             public testing::WithParamInterface<LongTargetCase> {};
+
+TEST_P(MainDialogLongTarget, GetsABoxInsideTheScreenWithTheWholeTextShownOrInItsDetails) {
+    const LongTargetCase& longTarget = GetParam();
+    std::string name;
+    while (name.size() < longTarget.length) name += std::string("piece") + longTarget.between;
+    const std::string target = dir.File(name);
+    CDownloadDlg dialog(nullptr, ui_testing::QuickSettings());
+    const BoxOnScreen seen =
+        PressGoAndCloseTheBox(dialog, dir.Write("main.hex", "S1130000\n"), target + ":").onScreen;
+
+    EXPECT_TRUE(seen.screen.contains(seen.box))
+        << "box " << seen.box.width() << "x" << seen.box.height();
+    EXPECT_TRUE(seen.box.contains(seen.ok));
+    EXPECT_FALSE(seen.textCutOff);
+    if (!longTarget.shortened) {
+        EXPECT_TRUE(seen.text.contains(Text(target))) << seen.text.toStdString();
+        EXPECT_EQ(seen.details, "");
+        return;
+    }
+    EXPECT_TRUE(seen.details.contains(Text(target))) << "the whole text stays in the details";
+    EXPECT_TRUE(seen.text.contains(QStringLiteral("\u2026")));
+    EXPECT_TRUE(seen.text.startsWith(seen.details.left(20))) << seen.text.toStdString();
+    EXPECT_TRUE(seen.text.endsWith(seen.details.right(20))) << seen.text.toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    LongNames, MainDialogLongTarget,
+    testing::Values(LongTargetCase{"FiveThousandWithSpaces", 5000, ' ', true},
+                    LongTargetCase{"FiveThousandWithoutSpaces", 5000, '_', true},
+                    LongTargetCase{"SixtyWithoutSpacesFitWhole", 60, '_', false}),
+    [](const testing::TestParamInfo<LongTargetCase>& info) {
+        return std::string(info.param.name);
+    });
 
 // Enter in an edit box presses the default button, Done; a focused button takes it itself.
 struct EnterCase {

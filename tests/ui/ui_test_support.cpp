@@ -4,6 +4,8 @@
 #include <QFileInfo>
 #include <QTest>
 
+#include "tests/support/expected_stream.h"
+
 namespace ui_testing {
 
 SeenBox Look(QMessageBox* box) {
@@ -18,28 +20,16 @@ SeenBox Look(QMessageBox* box) {
 
 void Click(QAbstractButton* button) { QTest::mouseClick(button, Qt::LeftButton); }
 
-engine::TransferSettings QuickSettings() {
-    engine::TransferSettings settings;
-    settings.limits.connectTimeout = std::chrono::milliseconds(2000);
-    settings.limits.sendStallTimeout = std::chrono::milliseconds(2000);
-    settings.limits.closeLinger = std::chrono::milliseconds(200);
-    settings.limits.hookInterval = std::chrono::milliseconds(10);
-    return settings;
-}
-
 std::string WithCrLf(const std::vector<std::string>& lines) {
-    std::string text;
-    for (const std::string& line : lines) text += line + "\r\n";
-    return text;
+    return testing_support::WithCrLf(lines);
 }
 
 std::string FlashStream(const std::vector<std::string>& lines) {
-    return std::string("FLASH\r\n\0", 8) + "S00600004844521B\r\n" + WithCrLf(lines) +
-           std::string(".\r\n\0", 4);
+    return testing_support::FlashStream(WithCrLf(lines));
 }
 
 std::string AlteraStream(const std::vector<std::string>& lines) {
-    return std::string("ALTERA\r\n\0", 9) + WithCrLf(lines) + std::string(".\r\n\0", 4);
+    return testing_support::AlteraStream(WithCrLf(lines));
 }
 
 std::vector<std::string> TenFortyCharacterLines() {

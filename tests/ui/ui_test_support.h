@@ -11,6 +11,7 @@
 
 #include "engine/transfer_procedure.h"
 #include "platform/qt/dialog.h"
+#include "tests/support/quick_settings.h"
 
 namespace ui_testing {
 
@@ -33,8 +34,7 @@ SeenBox Look(QMessageBox* box);
 // Presses a button with the mouse, as a user would.
 void Click(QAbstractButton* button);
 
-// Transfer settings whose waits end quickly.
-engine::TransferSettings QuickSettings();
+using testing_support::QuickSettings;
 
 // The lines of a source file, each closed by CR LF.
 std::string WithCrLf(const std::vector<std::string>& lines);

@@ -1,3 +1,5 @@
+// The dialog's benchmark in a build without the user interface: its row says why it is
+// missing.
 #include "bench/dialog_bench.h"
 
 namespace bench {

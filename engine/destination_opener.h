@@ -1,0 +1,26 @@
+#pragma once
+
+#include <memory>
+
+#include "engine/destination.h"
+#include "engine/destination_stream.h"
+#include "engine/transfer_settings.h"
+
+namespace engine {
+
+// The set-up step of a network stream that failed.
+enum class SocketStep { Create, SetKeepAlive, Connect };
+
+// An opened destination, or the socket step that failed and its Windows Sockets code.
+struct OpenedDestination {
+    std::unique_ptr<DestinationStream> stream;
+    SocketStep failedStep = SocketStep::Create;
+    int socketError = 0;
+};
+
+// Opens destination: a local device raises a FileError when it cannot be opened; a network
+// host is created, kept alive and connected in that order, and a failing step comes back
+// in the result with nothing left open.
+OpenedDestination OpenDestination(const Destination& destination, const TransferSettings& settings);
+
+}  // namespace engine

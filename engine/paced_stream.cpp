@@ -1,0 +1,125 @@
+#include "engine/paced_stream.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+
+#include "platform/posix/file_error.h"
+#include "platform/posix/poll_with_hook.h"
+
+namespace engine {
+
+using Clock = std::chrono::steady_clock;
+using std::chrono::milliseconds;
+
+namespace {
+
+// The device's words as a message can show them: printable bytes as they are, the rest as
+// escapes, the tail cut to a length a line can hold.
+std::string Quoted(const std::string& said) {
+    constexpr size_t kShown = 200;
+    const size_t start = said.size() > kShown ? said.size() - kShown : 0;
+    std::string text = start > 0 ? "\"..." : "\"";
+    for (size_t i = start; i < said.size(); ++i) {
+        const auto byte = static_cast<unsigned char>(said[i]);
+        if (byte == '\r') {
+            text += "\\r";
+        } else if (byte == '\n') {
+            text += "\\n";
+        } else if (byte == '"' || byte == '\\') {
+            text += '\\';
+            text += static_cast<char>(byte);
+        } else if (byte >= 0x20 && byte < 0x7f) {
+            text += static_cast<char>(byte);
+        } else {
+            char escape[8];
+            std::snprintf(escape, sizeof escape, "\\x%02X", byte);
+            text += escape;
+        }
+    }
+    return text + "\"";
+}
+
+}  // namespace
+
+PacedStream::PacedStream(std::unique_ptr<DestinationStream> inner, Pacing pacing, std::string name,
+                         milliseconds hookInterval)
+    : inner_(std::move(inner)),
+      pacing_(std::move(pacing)),
+      name_(std::move(name)),
+      hookInterval_(hookInterval) {}
+
+void PacedStream::Write(const char* bytes, size_t count) {
+    if (recordOpen_) FinishRecord();
+    recordOpen_ = true;
+    ++records_;
+    if (pacing_.charDelay.count() == 0) {
+        inner_->Write(bytes, count);
+        return;
+    }
+    for (size_t i = 0; i < count; ++i) {
+        if (i > 0) Pause(pacing_.charDelay);
+        inner_->Write(bytes + i, 1);
+    }
+}
+
+void PacedStream::Close() {
+    if (recordOpen_) {
+        try {
+            FinishRecord();
+        } catch (...) {
+            try {
+                inner_->Close();
+            } catch (const platform::FileError&) {
+                // the failure that ended the pacing is the one to report
+            }
+            throw;
+        }
+    }
+    inner_->Close();
+}
+
+void PacedStream::FinishRecord() {
+    recordOpen_ = false;
+    inner_->Flush();
+    Pause(pacing_.lineDelay);
+    if (pacing_.ReadsAnswers()) AwaitAnswer();
+}
+
+void PacedStream::AwaitAnswer() {
+    // Without an answer to wait for, a refusal is looked for in what has come so far.
+    const milliseconds patience = pacing_.expect ? pacing_.expectTimeout : milliseconds::zero();
+    const auto deadline = Clock::now() + patience;
+    char buffer[4096];
+    for (;;) {
+        if (pacing_.nak && pacing_.nak->FoundIn(answer_))
+            Fail("The device refused record " + std::to_string(records_) + ": it said " +
+                 Quoted(answer_) + ".");
+        if (pacing_.expect && pacing_.expect->FoundIn(answer_)) break;
+        const auto remaining = std::chrono::ceil<milliseconds>(deadline - Clock::now());
+        const size_t got =
+            inner_->Receive(buffer, sizeof buffer, std::max(remaining, milliseconds::zero()));
+        if (got == 0 && remaining <= milliseconds::zero()) {
+            if (!pacing_.expect) break;
+            Fail("The device did not answer record " + std::to_string(records_) + " with " +
+                 Quoted(pacing_.expect->Shown()) + " within " +
+                 std::to_string(pacing_.expectTimeout.count()) + " ms; it said " +
+                 (answer_.empty() ? std::string("nothing") : Quoted(answer_)) + ".");
+        }
+        answer_.append(buffer, got);
+        // A device that chatters without ever answering must not grow this for ever.
+        constexpr size_t kKept = 64 * 1024;
+        if (answer_.size() > kKept) answer_.erase(0, answer_.size() - kKept);
+    }
+    answer_.clear();
+}
+
+void PacedStream::Pause(milliseconds time) const {
+    if (time.count() > 0) platform::SleepWithHook(time, hookInterval_);
+}
+
+void PacedStream::Fail(const std::string& what) const {
+    throw platform::FileError(platform::FileErrorCause::Generic, name_, EPROTO, what);
+}
+
+}  // namespace engine

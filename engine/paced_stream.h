@@ -1,0 +1,47 @@
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "engine/destination_stream.h"
+#include "engine/pacing.h"
+
+namespace engine {
+
+// A destination that serves a slow device: it paces the records written through it and,
+// when asked, waits for the device's answer to each one. Every wait calls the blocking hook.
+// A refusal, a wrong answer past its time, or no answer at all raise a FileError that
+// quotes what the device said.
+class PacedStream : public DestinationStream {
+  public:
+    // inner must have been opened to read answers when pacing expects any; name is the
+    // target as errors show it.
+    PacedStream(std::unique_ptr<DestinationStream> inner, Pacing pacing, std::string name,
+                std::chrono::milliseconds hookInterval);
+
+    // One record: the pacing of the record before it is finished first.
+    void Write(const char* bytes, size_t count) override;
+    void Flush() override { inner_->Flush(); }
+    // Finishes the last record's pacing, then closes.
+    void Close() override;
+    bool WritesTo(const std::string& path) const override { return inner_->WritesTo(path); }
+    std::optional<std::uint64_t> Unacknowledged() const override {
+        return inner_->Unacknowledged();
+    }
+
+  private:
+    void FinishRecord();
+    void AwaitAnswer();
+    void Pause(std::chrono::milliseconds time) const;
+    [[noreturn]] void Fail(const std::string& what) const;
+
+    std::unique_ptr<DestinationStream> inner_;
+    Pacing pacing_;
+    std::string name_;
+    std::chrono::milliseconds hookInterval_;
+    bool recordOpen_ = false;
+    std::uint64_t records_ = 0;
+    std::string answer_;  // what the device has said since the last record was answered
+};
+
+}  // namespace engine

@@ -1,0 +1,23 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "engine/destination.h"
+#include "platform/posix/line_reader.h"
+#include "platform/posix/wait_limits.h"
+
+namespace engine {
+
+// What a transfer may be tuned by. The defaults are the program's; tests and the command
+// line change them.
+struct TransferSettings {
+    std::uint16_t port = kDevicePort;
+    platform::WaitLimits limits;
+    size_t readBufferSize = platform::LineReader::kDefaultBufferSize;
+    // Whether the destination is opened to read the device's answers; otherwise what it
+    // sends is discarded.
+    bool readsAnswers = false;
+};
+
+}  // namespace engine

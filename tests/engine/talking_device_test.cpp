@@ -1,0 +1,171 @@
+// Devices that talk while they are sent to: a bootloader that answers every line, a device
+// that floods its own output before it reads, one that reports its status while it reads
+// slowly. Whatever they say must neither reach the stream nor stall or cut it.
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <string>
+#include <thread>
+
+#include "engine/transfer_procedure.h"
+#include "platform/posix/file_error.h"
+#include "support/expected_stream.h"
+#include "support/loopback_receiver.h"
+#include "support/pseudo_terminal.h"
+#include "support/quick_settings.h"
+#include "support/recording_ui.h"
+#include "support/temp_dir.h"
+
+namespace {
+
+using engine::TransferProcedure;
+using platform::FileError;
+using testing_support::LoopbackReceiver;
+using testing_support::PseudoTerminal;
+using testing_support::QuickSettings;
+using testing_support::RecordingUi;
+using testing_support::TempDir;
+
+using Clock = std::chrono::steady_clock;
+using std::chrono::milliseconds;
+
+using testing_support::FlashStream;
+using testing_support::kTerminator;
+
+std::string Lines(int count, size_t width) {
+    std::string bytes;
+    for (int i = 0; i < count; ++i) bytes += "S3" + std::string(width - 2, 'A') + "\r\n";
+    return bytes;
+}
+
+// Plays the device on the master side of a pseudo-terminal: once the stream has begun it
+// may send flood bytes without reading, then reads the stream until the terminator,
+// writing answer after every line it receives. Gives up after ten seconds.
+class TalkingLine {
+  public:
+    TalkingLine(std::string flood, std::string answer)
+        : flood_(std::move(flood)), answer_(std::move(answer)), thread_([this] { Serve(); }) {}
+    ~TalkingLine() {
+        stop_ = true;
+        if (thread_.joinable()) thread_.join();
+    }
+    TalkingLine(const TalkingLine&) = delete;
+    TalkingLine& operator=(const TalkingLine&) = delete;
+
+    const std::string& Path() const { return line_.SlavePath(); }
+    // What the line carried up to the end of the stream, once the device has seen the
+    // terminator or given up; what came after the program let the line go is not its own.
+    std::string Received() {
+        if (thread_.joinable()) thread_.join();
+        const size_t end = received_.find("\n" + kTerminator);
+        return end == std::string::npos ? received_
+                                        : received_.substr(0, end + 1 + kTerminator.size());
+    }
+
+  private:
+    bool SawTerminator() const { return received_.find("\n" + kTerminator) != std::string::npos; }
+
+    void Serve() {
+        const auto deadline = Clock::now() + std::chrono::seconds(10);
+        size_t flooded = 0;
+        while (!stop_ && Clock::now() < deadline && !SawTerminator()) {
+            // The first byte tells the device that the transfer has begun.
+            const bool flooding = !received_.empty() && flooded < flood_.size();
+            pollfd pfd{line_.Master(), static_cast<short>(flooding ? POLLOUT : POLLIN), 0};
+            if (::poll(&pfd, 1, 10) <= 0) continue;
+            if (flooding) {
+                const ssize_t put =
+                    ::write(line_.Master(), flood_.data() + flooded, flood_.size() - flooded);
+                if (put > 0) flooded += static_cast<size_t>(put);
+                continue;
+            }
+            char buffer[4096];
+            const size_t room = received_.empty() ? 1 : sizeof buffer;
+            const ssize_t got = ::read(line_.Master(), buffer, room);
+            if (got <= 0) continue;
+            for (ssize_t i = 0; i < got; ++i) {
+                received_ += buffer[i];
+                if (buffer[i] == '\n' && !answer_.empty())
+                    (void)!::write(line_.Master(), answer_.data(), answer_.size());
+            }
+        }
+    }
+
+    PseudoTerminal line_;
+    std::string flood_;
+    std::string answer_;
+    std::string received_;
+    std::atomic<bool> stop_{false};
+    std::thread thread_;
+};
+
+class TalkingDevice : public ::testing::Test {
+  protected:
+    void Run(const std::string& target, const std::string& source,
+             engine::TransferSettings settings = QuickSettings()) {
+        TransferProcedure(settings).Run(target, dir_.Write("main.hex", source), ui_);
+    }
+    TempDir dir_;
+    RecordingUi ui_;
+};
+
+TEST_F(TalkingDevice, ASerialDeviceThatAnswersEveryLineIsNotEchoedIntoTheStream) {
+    const std::string source = Lines(3000, 40);  // long enough for answers to come mid-stream
+    TalkingLine device("", "ACK 12345\r\n");
+    Run(device.Path() + ":", source);
+    EXPECT_EQ(device.Received(), FlashStream(source));
+    EXPECT_TRUE(ui_.messages.empty());
+}
+
+TEST_F(TalkingDevice, ASerialDeviceThatFloodsBeforeItReadsStillGetsEveryByte) {
+    const std::string source = Lines(6000, 78);  // far more than the line buffers
+    TalkingLine device(std::string(256 * 1024, '#'), "");
+    Run(device.Path() + ":", source);
+    EXPECT_EQ(device.Received(), FlashStream(source));
+}
+
+TEST_F(TalkingDevice, ANetworkDeviceThatFloodsBeforeItReadsStillGetsEveryByte) {
+    LoopbackReceiver::Options options;
+    options.greeting = std::string(16 * 1024 * 1024, '#');
+    options.receiveBuffer = 16 * 1024;
+    LoopbackReceiver device(options);
+    const std::string source = Lines(100'000, 78);
+    Run("127.0.0.1", source, QuickSettings(device.Port()));
+    ASSERT_TRUE(device.WaitUntilClosed());
+    EXPECT_EQ(device.Received(), FlashStream(source));
+}
+
+TEST_F(TalkingDevice, ASlowNetworkDeviceThatKeepsTalkingGetsTheTailBeforeTheCloseSucceeds) {
+    LoopbackReceiver::Options options;
+    options.receiveBuffer = 4096;
+    options.readDelay = milliseconds(20);
+    options.chatter = "STATUS OK\r\n";
+    LoopbackReceiver device(options);
+    const std::string source = Lines(4000, 78);  // several times what the close lingers for
+    Run("127.0.0.1", source, QuickSettings(device.Port()));
+    ASSERT_TRUE(device.WaitUntilClosed());
+    EXPECT_EQ(device.Received(), FlashStream(source));
+    EXPECT_EQ(ui_.CallsWithoutProgress().back(), "EnableDone(1)");
+}
+
+TEST_F(TalkingDevice, ANetworkDeviceThatTakesNothingIsAFailureEvenWhenEverySendFitsTheBuffers) {
+    LoopbackReceiver::Options options;
+    options.neverRead = true;
+    options.receiveBuffer = 4096;
+    LoopbackReceiver device(options);
+    const auto start = Clock::now();
+    try {
+        Run("127.0.0.1", Lines(1000, 78), QuickSettings(device.Port()));
+        FAIL() << "a device that read nothing was reported as sent to";
+    } catch (const FileError& error) {
+        EXPECT_EQ(error.Cause(), platform::FileErrorCause::HardIO);
+        EXPECT_NE(error.Description().find("did not acknowledge"), std::string::npos)
+            << error.Description();
+    }
+    EXPECT_LT(Clock::now() - start, std::chrono::seconds(5));
+}
+
+}  // namespace
