@@ -60,53 +60,66 @@ std::size_t FirstLowerCaseColumn(const char* bytes, std::size_t length) {
     return 1;
 }
 
-constexpr std::uint64_t kEveryByte = 0x0101010101010101;
-constexpr std::uint64_t kHighBits = kEveryByte * 0x80;
-constexpr std::uint64_t kEvenBytes = 0x00FF00FF00FF00FF;
+// Sixteen bytes in one register where the machine has one (GCC and Clang vector types; other
+// machines get the same arithmetic lane by lane).
+using Bytes16 = std::uint8_t __attribute__((vector_size(16)));
+using Lanes8 = std::uint16_t __attribute__((vector_size(16)));
+using Words2 = std::uint64_t __attribute__((vector_size(16)));
 
-// Eight bytes at once as upper-case hex digits, eight lanes in one word: their values, and
-// in bad a high bit for every byte that is no such digit. The sums stay within their bytes
-// as long as no byte has its high bit set, and such a byte is bad anyway.
-std::uint64_t EightDigits(const char* bytes, std::uint64_t& bad) {
-    std::uint64_t word;
-    std::memcpy(&word, bytes, sizeof word);
-    const std::uint64_t digit = (word + kEveryByte * 0x50) & ~(word + kEveryByte * 0x46);
-    const std::uint64_t letter = (word + kEveryByte * 0x3F) & ~(word + kEveryByte * 0x39);
-    bad |= (word & kHighBits) | (~(digit | letter) & kHighBits);
-    return (word & kEveryByte * 0x0F) + ((letter & kHighBits) >> 7) * 9;
+// Sixteen bytes as upper-case hex digits: their values, and in bad all bits of every lane
+// whose byte is no such digit.
+Bytes16 SixteenDigits(const char* bytes, Bytes16& bad) {
+    Bytes16 text;
+    std::memcpy(&text, bytes, sizeof text);
+    const Bytes16 digit = text - '0';
+    const Bytes16 letter = text - 'A';
+    const auto isDigit = reinterpret_cast<Bytes16>(digit < 10);
+    const auto isLetter = reinterpret_cast<Bytes16>(letter < 6);
+    bad |= ~(isDigit | isLetter);
+    return (digit & isDigit) | ((letter + 10) & isLetter);
 }
 
-// The sum of the four 16-bit lanes of a word.
-unsigned LaneSum(std::uint64_t lanes) {
-    return static_cast<unsigned>((lanes * 0x0001000100010001) >> 48);
+// The sum of the eight 16-bit lanes.
+unsigned LaneSum(Lanes8 lanes) {
+    const auto words = reinterpret_cast<Words2>(lanes);
+    const std::uint64_t four = words[0] + words[1];
+    return static_cast<unsigned>((four * 0x0001000100010001) >> 48);
 }
 
 // The common case in one pass: exactly the hex digits the byte count asks for, all upper
-// case, with a right checksum. Anything else goes the careful way, which says what is wrong.
+// case, with a right checksum. Anything else, short records too, goes the careful way,
+// which says what is wrong.
 bool IsPlainRecord(const char* bytes, std::size_t length) {
-    if (length < 4 || length % 2 != 0) return false;
+    if (length < 18 || length % 2 != 0) return false;
     const std::uint8_t high = HexDigit(bytes[2]);
     const std::uint8_t low = HexDigit(bytes[3]);
     if (((high | low) & (kNotHex | kLowerCase)) != 0) return false;
     if (length != 4 + 2 * std::size_t{static_cast<unsigned>(high << 4 | low)}) return false;
     // From the count on, a byte's first digit sits at an even offset: the low byte of each
-    // 16-bit lane.
-    std::uint64_t bad = 0;
-    std::uint64_t firstDigits = 0;
-    std::uint64_t secondDigits = 0;
-    std::size_t at = 2;
-    for (; at + 8 <= length; at += 8) {
-        const std::uint64_t values = EightDigits(bytes + at, bad);
-        firstDigits += values & kEvenBytes;
-        secondDigits += (values >> 8) & kEvenBytes;
+    // 16-bit lane, the second digit its high byte. (On a big-endian machine the two swap, the
+    // sum comes out wrong, and every record goes the careful way: slower, but as right.)
+    Bytes16 bad{};
+    Lanes8 firstDigits{};
+    Lanes8 secondDigits{};
+    const auto add = [&](Bytes16 values) {
+        const auto pairs = reinterpret_cast<Lanes8>(values);
+        firstDigits += pairs & 0xFF;
+        secondDigits += pairs >> 8;
+    };
+    const std::size_t blocks = (length - 2) / 16;
+    for (std::size_t block = 0; block < blocks; ++block)
+        add(SixteenDigits(bytes + 2 + 16 * block, bad));
+    // The rest, read as the last sixteen bytes of the line with those counted already masked off.
+    if (const std::size_t rest = (length - 2) % 16; rest > 0) {
+        static constexpr Bytes16 kLane = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15};
+        const auto fresh = reinterpret_cast<Bytes16>(kLane >= static_cast<std::uint8_t>(16 - rest));
+        Bytes16 lastBad{};
+        add(SixteenDigits(bytes + length - 16, lastBad) & fresh);
+        bad |= lastBad & fresh;
     }
-    unsigned sum = (LaneSum(firstDigits) << 4) + LaneSum(secondDigits);
-    std::uint8_t seen = 0;
-    for (; at < length; at += 2) {
-        seen |= HexDigit(bytes[at]) | HexDigit(bytes[at + 1]);
-        sum += HexByte(bytes + at);
-    }
-    return bad == 0 && (seen & (kNotHex | kLowerCase)) == 0 && sum % 256 == 0xFF;
+    const auto badWords = reinterpret_cast<Words2>(bad);
+    const unsigned sum = (LaneSum(firstDigits) << 4) + LaneSum(secondDigits);
+    return (badWords[0] | badWords[1]) == 0 && sum % 256 == 0xFF;
 }
 
 }  // namespace

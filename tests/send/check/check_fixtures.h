@@ -12,6 +12,13 @@
 
 namespace testing_support {
 
+// A byte as two upper-case hex digits.
+inline std::string HexByteText(unsigned byte) {
+    char text[4];
+    std::snprintf(text, sizeof text, "%02X", byte & 0xFF);
+    return text;
+}
+
 // A well-formed S-record written out independently of the check: type, the byte count,
 // addressAndData as given (hex digits) and the checksum over them.
 inline std::string Record(int type, const std::string& addressAndData) {
@@ -19,11 +26,7 @@ inline std::string Record(int type, const std::string& addressAndData) {
     unsigned sum = count;
     for (std::size_t i = 0; i + 1 < addressAndData.size(); i += 2)
         sum += static_cast<unsigned>(std::stoul(addressAndData.substr(i, 2), nullptr, 16));
-    char framing[8];
-    std::snprintf(framing, sizeof framing, "%02X", count);
-    std::string record = "S" + std::to_string(type) + framing + addressAndData;
-    std::snprintf(framing, sizeof framing, "%02X", ~sum & 0xFF);
-    return record + framing;
+    return "S" + std::to_string(type) + HexByteText(count) + addressAndData + HexByteText(~sum);
 }
 
 inline check::CheckReport CheckFile(const std::string& path, const std::string& displayName,

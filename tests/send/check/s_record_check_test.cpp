@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <ostream>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -61,8 +62,10 @@ const char kSkipsNonRecords[] =
 std::vector<SRecordCase> Cases() {
     const std::string longData = "285F245F2212226A000424290008237C";
     return {
+        // The third record's digits after its type fill two 16-byte blocks exactly.
         {"Good",
-         Lines({kHeader, kData, Record(1, "0010" + longData), Record(5, "0002"), kEnd}),
+         Lines(
+             {kHeader, kData, Record(1, "0010" + longData.substr(0, 24)), Record(5, "0002"), kEnd}),
          Verdict::Sent,
          {},
          nullptr},
@@ -72,6 +75,11 @@ std::vector<SRecordCase> Cases() {
          SixteenDataRecordsThen("S9030000FB"),
          Verdict::Refused,
          {Error(":17:9", "checksum is FB, the record's bytes give FC")},
+         nullptr},
+        {"WrongChecksumOfALongRecord",
+         Lines({kData.substr(0, 41) + "B", kEnd}),
+         Verdict::Refused,
+         {Error(":1:41", "checksum is 2B, the record's bytes give 2A")},
          nullptr},
         {"ReservedS4",
          Lines({kData, Record(4, "0000"), kEnd}),
@@ -232,6 +240,11 @@ std::vector<SRecordCase> Cases() {
          Verdict::Refused,
          {Error(":1:35", "a hex digit belongs here, not 'G'")},
          nullptr},
+        {"NotAHexDigitInTheChecksum",
+         Lines({kData.substr(0, 40) + "G2", kEnd}),
+         Verdict::Refused,
+         {Error(":1:41", "a hex digit belongs here, not 'G'")},
+         nullptr},
         {"WhiteSpaceInsideTheRecord",
          Lines({"S113 0000285F245F2212226A000424290008237C2A", kEnd}),
          Verdict::Refused,
@@ -268,6 +281,43 @@ TEST_P(SRecordCheckTest, VerdictAndFindingsAgreeWithSrecInfo) {
         EXPECT_NE(judgeRefuses, report.Refused()) << "the row says the verdicts differ, because "
                                                   << row.whySrecInfoDiffers << "\nsrec_info says:\n"
                                                   << judge.output;
+    }
+}
+
+// Random records of every width and many lengths, one in four whole and the rest with one
+// byte after the type replaced, so that both the quick path for long records and the careful
+// one meet every kind of damage: the check and srec_info must agree on each.
+TEST(SRecordDamageTest, RandomlyDamagedRecordsAgreeWithSrecInfo) {
+    constexpr std::uint32_t kSeed = 20261218;
+    static constexpr char kReplacements[] = "0123456789ABCDEFabcdefGSs: \t\r";
+    std::mt19937 random(kSeed);
+    const auto pick = [&](std::size_t below) { return static_cast<std::size_t>(random() % below); };
+    const testing_support::TempDir dir;
+    for (int round = 0; round < 100; ++round) {
+        const int type = 1 + static_cast<int>(pick(3));
+        std::string body(2 * static_cast<std::size_t>(type), '0');  // an address from 00..0
+        body += "7F";  // low enough that no data runs past the end of any address space
+        for (std::size_t i = pick(70); i > 0; --i) body += testing_support::HexByteText(pick(256));
+        std::string record = Record(type, body);
+        if (round % 4 != 0) {
+            const std::size_t at = 2 + pick(record.size() - 2);
+            char replacement = record[at];
+            while (replacement == record[at])
+                replacement =
+                    round % 13 == 0 ? '\0' : kReplacements[pick(sizeof kReplacements - 1)];
+            record[at] = replacement;
+        }
+        const std::string path = dir.Write(
+            "firmware.hex", Lines({record, Record(10 - type, std::string(2 * type + 2, '0'))}));
+        SCOPED_TRACE("seed " + std::to_string(kSeed) + ", round " + std::to_string(round) + ": " +
+                     record);
+        const check::CheckReport report =
+            testing_support::CheckFile(path, "firmware.hex", engine::FileKind::Flash);
+        const testing_support::ToolRun judge = testing_support::RunTool({"srec_info", path});
+        ASSERT_NE(judge.exitStatus, -1) << judge.output;
+        EXPECT_EQ(judge.exitStatus != 0, report.Refused())
+            << ::testing::PrintToString(check::FindingLines(report)) << "\nsrec_info says:\n"
+            << judge.output;
     }
 }
 
