@@ -42,6 +42,12 @@ std::vector<TargetResult> SendToAll(const SendJob& job, const std::vector<Target
     };
     const std::size_t threads =
         jobs == 0 ? targets.size() : std::min<std::size_t>(jobs, targets.size());
+    // One at a time needs no thread of its own: the calling thread sends, as the dialog's
+    // procedure does.
+    if (threads == 1) {
+        work();
+        return results;
+    }
     {
         ThreadGroup group;
         try {
