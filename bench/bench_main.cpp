@@ -4,6 +4,7 @@
 #include <limits.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
@@ -12,9 +13,12 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "bench/bench_source.h"
+#include "bench/check_speed.h"
+#include "bench/cli_benches.h"
 #include "bench/destination_benches.h"
 #include "bench/dialog_bench.h"
 #include "bench/lab_benches.h"
@@ -94,7 +98,7 @@ Options Parse(int argc, char** argv) {
         } else {
             std::fprintf(stderr,
                          "usage: %s [--tiny] [--repeats N] [--probe PATH] "
-                         "[--only network,serial,file,memory,dialog,lab]\n",
+                         "[--only network,serial,file,memory,dialog,lab,cli]\n",
                          argv[0]);
             std::exit(2);
         }
@@ -203,6 +207,46 @@ void BenchMemory(ResultTable& table, const Options& options, const Sizes& sizes,
                  2 * lineMiB + kMemoryAllowanceMiB);
 }
 
+// brindlecast-send as a whole process: against the dialog's procedure in a process of its
+// own, the cost of its check, eight targets at once, and its check against srec_info's.
+void BenchCli(ResultTable& table, const Options& options, const BenchSource& source,
+              const BenchSource& large) {
+    const bench::CliPrograms programs{BRINDLECAST_SEND_PROGRAM,
+                                      SiblingProgram("brindlecast_procedure_send")};
+    const double mib = source.FramedMiB();
+    Announce("brindlecast-send, network, " + source.label);
+    const PairedTiming cli = bench::TimeCliNetwork(programs, source, options.repeats);
+    table.AddRatio("cli_network_" + source.name, "brindlecast-send (process), network",
+                   source.label, mib / cli.firstSeconds, mib / cli.secondSeconds,
+                   cli.secondOverFirst, bench::kCliMinimumRatio);
+
+    Announce("brindlecast-send, the check's cost, " + source.label);
+    const PairedTiming cost = bench::TimeCheckCost(programs, source, options.repeats);
+    table.AddRatio("check_cost_network_" + source.name, "brindlecast-send, checked / --no-check",
+                   source.label, mib / cost.firstSeconds, mib / cost.secondSeconds,
+                   cost.secondOverFirst, bench::kCheckCostMinimumRatio);
+
+    const int targets = bench::kFanoutTargets;
+    const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
+    const double usable = std::clamp(static_cast<double>(cores / 2), 1.0, double(targets));
+    Announce("brindlecast-send, " + std::to_string(targets) + " targets at once");
+    const PairedTiming fanout =
+        bench::TimeFanout(programs, source, targets, LongRunRepeats(options));
+    table.AddRatio("fanout_" + std::to_string(targets),
+                   "brindlecast-send, " + std::to_string(targets) + " receivers at once (" +
+                       std::to_string(cores) + " cores)",
+                   source.label, targets * mib / fanout.secondSeconds, mib / fanout.firstSeconds,
+                   targets / fanout.secondOverFirst / usable, bench::kFanoutMinimumRatio);
+
+    Announce("brindlecast-send --check-only and srec_info, " + large.label);
+    const double fileMiB = static_cast<double>(std::filesystem::file_size(large.path)) / kMiB;
+    const PairedTiming check = bench::TimeCheckOnly(programs, large, LongRunRepeats(options));
+    table.AddRatio("check_vs_srec_info_" + large.name,
+                   "brindlecast-send --check-only, srec_info as baseline", large.label,
+                   fileMiB / check.firstSeconds, fileMiB / check.secondSeconds,
+                   check.secondOverFirst, bench::kMinimumCheckVsSrecInfo);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -231,6 +275,7 @@ int main(int argc, char** argv) {
             Announce("memory");
             BenchMemory(table, options, sizes, dir);
         }
+        if (options.Wants("cli")) BenchCli(table, options, flash[1], flash[2]);
         if (options.Wants("dialog")) {
             Announce("the dialog");
             bench::BenchDialog(table, flash[1], LongRunRepeats(options));

@@ -3,10 +3,12 @@
 set -euo pipefail
 
 packages=(
+  libcli11-dev nlohmann-json3-dev libssl-dev
   cmake g++ make pkg-config
   qt6-base-dev qt6-base-dev-tools qt6-base-private-dev libgl-dev
   libgtest-dev libgmock-dev
-  libudev-dev nlohmann-json3-dev
+  srecord binutils
+  libudev-dev
   dpkg-dev lintian
   libcli11-dev libssl-dev
   # The device lab: network namespaces, link faults, and delay on a kernel without netem.

@@ -1,0 +1,68 @@
+#include "send/check/line_scanner.h"
+
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <vector>
+
+#include "platform/posix/file_error.h"
+
+namespace check {
+
+namespace {
+
+// Fills as much of [into, into + count) as the file holds from offset on; less than count
+// only at the end of the file.
+std::size_t ReadFully(int fd, const std::string& path, std::uint64_t offset, char* into,
+                      std::size_t count) {
+    std::size_t filled = 0;
+    while (filled < count) {
+        const ssize_t got =
+            ::pread(fd, into + filled, count - filled, static_cast<off_t>(offset + filled));
+        if (got > 0) {
+            filled += static_cast<std::size_t>(got);
+        } else if (got == 0) {
+            break;
+        } else if (errno != EINTR) {
+            throw platform::FileError::FromErrno(errno, path);
+        }
+    }
+    return filled;
+}
+
+}  // namespace
+
+ScanTotals ScanLines(int fd, const std::string& path, std::size_t bufferSize, LineSink& sink) {
+    std::vector<char> buffer(bufferSize > 0 ? bufferSize : 1);
+    std::size_t begin = 0;  // the unfinished line starts here
+    std::size_t end = 0;    // and what has been read ends here
+    bool atEnd = false;
+    ScanTotals totals;
+    for (;;) {
+        const char* text = buffer.data();
+        while (const void* found = std::memchr(text + begin, '\n', end - begin)) {
+            const std::size_t lf = static_cast<std::size_t>(static_cast<const char*>(found) - text);
+            const bool crBefore = lf > begin && text[lf - 1] == '\r';
+            sink.Line(text + begin, lf - begin - (crBefore ? 1 : 0), ++totals.lines);
+            begin = lf + 1;
+        }
+        if (atEnd) break;
+        if (begin > 0) {
+            std::memmove(buffer.data(), buffer.data() + begin, end - begin);
+            end -= begin;
+            begin = 0;
+        }
+        if (end == buffer.size()) buffer.resize(buffer.size() * 2);
+        const std::size_t room = buffer.size() - end;
+        const std::size_t got = ReadFully(fd, path, totals.bytes, buffer.data() + end, room);
+        if (got > 0) sink.Bytes(buffer.data() + end, got);
+        totals.bytes += got;
+        end += got;
+        atEnd = got < room;
+    }
+    if (begin < end) sink.Line(buffer.data() + begin, end - begin, ++totals.lines);
+    return totals;
+}
+
+}  // namespace check
