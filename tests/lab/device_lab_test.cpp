@@ -202,7 +202,8 @@ TEST(DeviceLab, SweepsWhatALabOfAProcessThatIsGoneLeftBehind) {
     ASSERT_TRUE(lab::RunCommand(add, 10s).Succeeded());
     fs::create_directories("/etc/netns/" + name);
     fs::create_directories(fs::temp_directory_path() / (name + "files"));
-    ASSERT_EQ(LabObjectsOf(gone).size(), 3u);
+    // A lab of a test running beside this one may sweep them first: either way, a new lab
+    // leaves nothing of a process that is gone.
 
     lab::DeviceLab lab;
     EXPECT_EQ(LabObjectsOf(gone), std::vector<std::string>{});
