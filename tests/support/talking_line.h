@@ -28,6 +28,7 @@ class TalkingLine {
     TalkingLine& operator=(const TalkingLine&) = delete;
 
     const std::string& Path() const { return line_.SlavePath(); }
+    const PseudoTerminal& Line() const { return line_; }
     // What the line carried up to the end of the stream, once the device has seen the
     // terminator or given up; what came after the program let the line go is not its own.
     std::string Received() {
