@@ -64,6 +64,8 @@ class CheckingSink : public LineSink {
         checker_.Line(bytes, length, number);
     }
 
+    bool WantsLines() const override { return !findings_.Closed(); }
+
     void Finish() {
         if (sniffer_.Finish()) RefuseAsNotText();
         checker_.Finish();
