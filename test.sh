@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds, and runs every test through CTest: the normal build
 # in build/, then the engine's tests again under AddressSanitizer and
-# UndefinedBehaviorSanitizer in build-sanitize/.
+# UndefinedBehaviorSanitizer in build-sanitize/, then the Windows build under Wine in
+# build-windows/.
 set -euo pipefail
 cd "$(dirname "$0")"
 ./tools/install-deps.sh
@@ -19,3 +20,6 @@ cmake -S . -B build-sanitize -DCMAKE_BUILD_TYPE=Debug -DBRINDLECAST_SANITIZE=ON 
   -DBRINDLECAST_BUILD_UI=OFF -DBRINDLECAST_BUILD_BENCH=OFF >/dev/null
 cmake --build build-sanitize -j "$jobs"
 ctest --test-dir build-sanitize --output-on-failure -j "$jobs" --timeout 300
+
+# The Windows cross-build and its tests under Wine, in a Wine prefix of the build's own.
+./tools/windows-build-and-test.sh

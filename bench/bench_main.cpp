@@ -4,6 +4,7 @@
 #include <limits.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
@@ -12,11 +13,15 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "bench/bench_source.h"
+#include "bench/check_speed.h"
+#include "bench/cli_benches.h"
 #include "bench/destination_benches.h"
 #include "bench/dialog_bench.h"
+#include "bench/lab_benches.h"
 #include "bench/memory_probe.h"
 #include "bench/result_table.h"
 #include "bench/source_generator.h"
@@ -93,7 +98,7 @@ Options Parse(int argc, char** argv) {
         } else {
             std::fprintf(stderr,
                          "usage: %s [--tiny] [--repeats N] [--probe PATH] "
-                         "[--only network,serial,file,memory,dialog]\n",
+                         "[--only network,serial,file,memory,dialog,lab,cli]\n",
                          argv[0]);
             std::exit(2);
         }
@@ -161,6 +166,21 @@ void BenchNetwork(ResultTable& table, const Options& options, const std::vector<
                      medium.FramedMiB() / bench::TimeNetworkInBlocks(medium, options.repeats));
 }
 
+// Over a 50 ms round trip to a device in the lab, where sends mostly wait on the link: the
+// per-line writes must cost next to nothing there. The link's own timing varies from run to
+// run, so it gets the full number of pairs.
+void BenchLab(ResultTable& table, const Options& options, const BenchSource& source) {
+    Announce("the lab, 50 ms round trip, " + source.label);
+    const bench::LabRoundTripTimings timings = bench::TimeLabRoundTrip50(source, options.repeats);
+    const PairedTiming& timing = timings.programAgainstBulk;
+    table.AddRatio("network_rtt50", "lab device, 50 ms round trip", source.label,
+                   source.FramedMiB() / timing.firstSeconds,
+                   source.FramedMiB() / timing.secondSeconds, timing.secondOverFirst,
+                   kMinimumRatio);
+    table.AddContext("lab device, 50 ms, per write (context)", source.label,
+                     source.FramedMiB() / timings.perWriteSeconds);
+}
+
 // The growth of a transfer of source to /dev/null, measured in a child process; the source
 // goes again afterwards, since it may be large.
 void AddMemoryRow(ResultTable& table, const Options& options, const std::string& source,
@@ -185,6 +205,46 @@ void BenchMemory(ResultTable& table, const Options& options, const Sizes& sizes,
     AddMemoryRow(table, options, line, "single_line_" + NameLabel(sizes.memoryLine),
                  "peak growth, one line of " + SizeLabel(sizes.memoryLine),
                  2 * lineMiB + kMemoryAllowanceMiB);
+}
+
+// brindlecast-send as a whole process: against the dialog's procedure in a process of its
+// own, the cost of its check, eight targets at once, and its check against srec_info's.
+void BenchCli(ResultTable& table, const Options& options, const BenchSource& source,
+              const BenchSource& large) {
+    const bench::CliPrograms programs{BRINDLECAST_SEND_PROGRAM,
+                                      SiblingProgram("brindlecast_procedure_send")};
+    const double mib = source.FramedMiB();
+    Announce("brindlecast-send, network, " + source.label);
+    const PairedTiming cli = bench::TimeCliNetwork(programs, source, options.repeats);
+    table.AddRatio("cli_network_" + source.name, "brindlecast-send (process), network",
+                   source.label, mib / cli.firstSeconds, mib / cli.secondSeconds,
+                   cli.secondOverFirst, bench::kCliMinimumRatio);
+
+    Announce("brindlecast-send, the check's cost, " + source.label);
+    const PairedTiming cost = bench::TimeCheckCost(programs, source, options.repeats);
+    table.AddRatio("check_cost_network_" + source.name, "brindlecast-send, checked / --no-check",
+                   source.label, mib / cost.firstSeconds, mib / cost.secondSeconds,
+                   cost.secondOverFirst, bench::kCheckCostMinimumRatio);
+
+    const int targets = bench::kFanoutTargets;
+    const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
+    const double usable = std::clamp(static_cast<double>(cores / 2), 1.0, double(targets));
+    Announce("brindlecast-send, " + std::to_string(targets) + " targets at once");
+    const PairedTiming fanout =
+        bench::TimeFanout(programs, source, targets, LongRunRepeats(options));
+    table.AddRatio("fanout_" + std::to_string(targets),
+                   "brindlecast-send, " + std::to_string(targets) + " receivers at once (" +
+                       std::to_string(cores) + " cores)",
+                   source.label, targets * mib / fanout.secondSeconds, mib / fanout.firstSeconds,
+                   targets / fanout.secondOverFirst / usable, bench::kFanoutMinimumRatio);
+
+    Announce("brindlecast-send --check-only and srec_info, " + large.label);
+    const double fileMiB = static_cast<double>(std::filesystem::file_size(large.path)) / kMiB;
+    const PairedTiming check = bench::TimeCheckOnly(programs, large, LongRunRepeats(options));
+    table.AddRatio("check_vs_srec_info_" + large.name,
+                   "brindlecast-send --check-only, srec_info as baseline", large.label,
+                   fileMiB / check.firstSeconds, fileMiB / check.secondSeconds,
+                   check.secondOverFirst, bench::kMinimumCheckVsSrecInfo);
 }
 
 }  // namespace
@@ -215,10 +275,12 @@ int main(int argc, char** argv) {
             Announce("memory");
             BenchMemory(table, options, sizes, dir);
         }
+        if (options.Wants("cli")) BenchCli(table, options, flash[1], flash[2]);
         if (options.Wants("dialog")) {
             Announce("the dialog");
             bench::BenchDialog(table, flash[1], LongRunRepeats(options));
         }
+        if (options.Wants("lab")) BenchLab(table, options, flash[1]);
     } catch (const std::exception& error) {
         std::fprintf(stderr, "benchmark failed: %s\n", error.what());
         return 1;

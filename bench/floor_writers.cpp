@@ -45,7 +45,7 @@ void WriteAll(int fd, std::string_view bytes) {
 
 }  // namespace
 
-platform::UniqueFd ConnectLoopback(std::uint16_t port) {
+platform::UniqueFd Connect(const std::string& address, std::uint16_t port) {
     platform::UniqueFd socket(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, IPPROTO_TCP));
     if (!socket) Fail("socket");
     const int on = 1;
@@ -54,11 +54,14 @@ platform::UniqueFd ConnectLoopback(std::uint16_t port) {
     sockaddr_in peer{};
     peer.sin_family = AF_INET;
     peer.sin_port = htons(port);
-    peer.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    if (::inet_pton(AF_INET, address.c_str(), &peer.sin_addr) != 1)
+        throw std::runtime_error("not an IPv4 address: " + address);
     if (::connect(socket.Get(), reinterpret_cast<sockaddr*>(&peer), sizeof peer) != 0)
         Fail("connect");
     return socket;
 }
+
+platform::UniqueFd ConnectLoopback(std::uint16_t port) { return Connect("127.0.0.1", port); }
 
 void FinishSending(int socket) {
     if (::shutdown(socket, SHUT_WR) != 0) Fail("shutdown");

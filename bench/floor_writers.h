@@ -13,7 +13,10 @@ namespace bench {
 // do, each write of the format made with one system call. They share no code with the
 // engine on purpose, so that an engine cost cannot hide in the floor.
 
-// A blocking TCP connection to 127.0.0.1:port with keep-alive set, as the program's.
+// A blocking TCP connection to address:port with keep-alive set, as the program's.
+platform::UniqueFd Connect(const std::string& address, std::uint16_t port);
+
+// The same to 127.0.0.1.
 platform::UniqueFd ConnectLoopback(std::uint16_t port);
 
 // Shuts down the sending side and waits for the device to close, as the program's close does.

@@ -2,30 +2,17 @@
 // transfer and its peak afterwards, in KiB, as "BASELINE PEAK". The benchmark starts it,
 // so that nothing the benchmark itself holds counts against the transfer.
 #include <cstdio>
-#include <exception>
 
 #include "bench/resident_memory.h"
-#include "bench/silent_ui.h"
-#include "engine/transfer_procedure.h"
+#include "bench/silent_transfer.h"
 
 int main(int argc, char** argv) {
     if (argc != 3) {
         std::fprintf(stderr, "usage: %s TARGET SOURCE\n", argv[0]);
         return 2;
     }
-    bench::SilentUi ui;
-    engine::TransferProcedure procedure;
     const bench::ResidentMemory before = bench::ResidentMemory::OfThisProcess();
-    try {
-        procedure.Run(argv[1], argv[2], ui);
-    } catch (const std::exception& error) {
-        std::fprintf(stderr, "transfer failed: %s\n", error.what());
-        return 1;
-    }
-    if (!ui.lastMessage.empty()) {
-        std::fprintf(stderr, "transfer failed: %s\n", ui.lastMessage.c_str());
-        return 1;
-    }
+    if (!bench::RunSilentTransfer({}, argv[1], argv[2])) return 1;
     const bench::ResidentMemory after = bench::ResidentMemory::OfThisProcess();
     std::printf("%llu %llu\n", static_cast<unsigned long long>(before.currentKiB),
                 static_cast<unsigned long long>(after.peakKiB));

@@ -8,4 +8,12 @@ inline constexpr double kScalingLow = 7;
 inline constexpr double kScalingHigh = 9;
 inline constexpr double kMemoryAllowanceMiB = 16;
 
+// What brindlecast-send must reach: as a whole process against the procedure's program, with
+// its check against without it, eight targets at once against eight times one (for each of
+// min(8, cores / 2) cores). Its check against srec_info's is kMinimumCheckVsSrecInfo.
+inline constexpr double kCliMinimumRatio = 0.95;
+inline constexpr double kCheckCostMinimumRatio = 0.97;
+inline constexpr int kFanoutTargets = 8;
+inline constexpr double kFanoutMinimumRatio = 0.6;
+
 }  // namespace bench

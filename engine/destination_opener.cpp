@@ -33,7 +33,7 @@ OpenedDestination OpenDestination(const Destination& destination,
     if (destination.kind == Destination::Kind::NetworkHost)
         return OpenNetwork(destination.text, settings);
     OpenedDestination opened;
-    opened.stream = LocalDeviceStream::Open(destination.text, settings.limits);
+    opened.stream = LocalDeviceStream::Open(destination.text, settings.limits, settings.serial);
     return opened;
 }
 

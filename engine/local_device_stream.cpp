@@ -3,8 +3,9 @@
 namespace engine {
 
 std::unique_ptr<LocalDeviceStream> LocalDeviceStream::Open(const std::string& path,
-                                                           platform::WaitLimits limits) {
-    return std::unique_ptr<LocalDeviceStream>(new LocalDeviceStream(path, limits));
+                                                           platform::WaitLimits limits,
+                                                           const platform::SerialSettings& line) {
+    return std::unique_ptr<LocalDeviceStream>(new LocalDeviceStream(path, limits, line));
 }
 
 }  // namespace engine

@@ -5,6 +5,7 @@
 
 #include "engine/destination_stream.h"
 #include "platform/posix/device_file.h"
+#include "platform/posix/serial_settings.h"
 #include "platform/posix/wait_limits.h"
 
 namespace engine {
@@ -13,9 +14,11 @@ namespace engine {
 class LocalDeviceStream : public DestinationStream {
   public:
     // Opens path (a device name such as "COM1" or a file path); raises a FileError when
-    // it does not exist, is in use or may not be written.
+    // it does not exist, is in use or may not be written, or when the serial line settings
+    // given cannot be had (platform::NotASerialLine when it is no serial line).
     static std::unique_ptr<LocalDeviceStream> Open(const std::string& path,
-                                                   platform::WaitLimits limits = {});
+                                                   platform::WaitLimits limits = {},
+                                                   const platform::SerialSettings& line = {});
 
     void Write(const char* bytes, size_t count) override { device_.Write(bytes, count); }
     void Flush() override { device_.Flush(); }
@@ -23,8 +26,9 @@ class LocalDeviceStream : public DestinationStream {
     bool WritesTo(const std::string& path) const override { return device_.IsSameFileAs(path); }
 
   private:
-    LocalDeviceStream(const std::string& path, platform::WaitLimits limits)
-        : device_(path, limits) {}
+    LocalDeviceStream(const std::string& path, platform::WaitLimits limits,
+                      const platform::SerialSettings& line)
+        : device_(path, limits, line) {}
 
     platform::DeviceFile device_;
 };

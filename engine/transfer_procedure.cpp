@@ -7,6 +7,7 @@
 #include "engine/socket_error_reporter.h"
 #include "engine/source_sender.h"
 #include "platform/posix/file_error.h"
+#include "platform/posix/path_text.h"
 #include "platform/posix/source_file.h"
 
 namespace engine {
@@ -72,6 +73,8 @@ void TransferProcedure::Run(const std::string& targetText, const std::string& fi
     ui.EnableGo(false);
     ui.SetProgress(0);
 
+    // A host name is no path, but a NUL would end it early all the same.
+    platform::RequireWholePath(targetText);
     const std::unique_ptr<DestinationStream> stream =
         OpenReporting(DestinationResolver::Resolve(targetText), ui);
     if (!stream) {
@@ -90,6 +93,15 @@ void TransferProcedure::Run(const std::string& targetText, const std::string& fi
         ui.ShowMessage("File Has no extension?\n", true);
         ui.EnableDone(true);
         stream->Close();
+        return;
+    }
+
+    // A name that no file can have is refused before the header goes out, as opening the
+    // source would refuse it after.
+    if (fileText.find('\0') != std::string::npos) {
+        ui.ShowMessage("File could not be opened \n" + CauseText(FileErrorCause::BadPath), true);
+        ui.EnableDone(true);
+        CloseAfterReportedFailure(*stream);
         return;
     }
 

@@ -5,6 +5,7 @@
 
 #include "engine/destination.h"
 #include "platform/posix/line_reader.h"
+#include "platform/posix/serial_settings.h"
 #include "platform/posix/wait_limits.h"
 
 namespace engine {
@@ -18,6 +19,10 @@ struct TransferSettings {
     // Whether the destination is opened to read the device's answers; otherwise what it
     // sends is discarded.
     bool readsAnswers = false;
+    // What to change of a serial line target's settings for the transfer; nothing by
+    // default. Given for a local target that is no serial line, opening it raises
+    // platform::NotASerialLine; a network target ignores it.
+    platform::SerialSettings serial;
 };
 
 }  // namespace engine

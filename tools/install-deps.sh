@@ -3,15 +3,29 @@
 set -euo pipefail
 
 packages=(
+  libcli11-dev nlohmann-json3-dev libssl-dev
   cmake g++ make pkg-config
   qt6-base-dev qt6-base-dev-tools qt6-base-private-dev libgl-dev
   libgtest-dev libgmock-dev
-  dpkg-dev lintian
   srecord binutils
+  libudev-dev
+  dpkg-dev lintian
+  libcli11-dev libssl-dev
+  # The device lab: network namespaces, link faults, and delay on a kernel without netem.
+  iproute2 nftables vde-switch vde-wirefilter
+)
+
+# The Windows build: the MinGW-w64 cross-compiler (POSIX thread model, for std::thread) with
+# windres, Python for the resource generator, 64-bit Wine to run the Windows tests (it needs
+# no i386 architecture) with its fonts, a virtual display for the dialog under Wine, NSIS
+# for the installer and GoogleTest's sources to build it for the Windows target.
+windows_packages=(
+  g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 python3
+  wine64 fonts-wine xvfb nsis googletest
 )
 
 missing=()
-for package in "${packages[@]}"; do
+for package in "${packages[@]}" "${windows_packages[@]}"; do
   dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q 'install ok installed' ||
     missing+=("$package")
 done

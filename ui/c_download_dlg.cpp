@@ -10,6 +10,7 @@
 #include "platform/qt/file_open_dialog.h"
 #include "platform/qt/icon_metrics.h"
 #include "platform/qt/message_box.h"
+#include "platform/qt/port_completer.h"
 #include "platform/qt/resource_loader.h"
 #include "platform/qt/scoped_input_discard.h"
 #include "platform/qt/window_menu.h"
@@ -62,6 +63,7 @@ bool CDownloadDlg::OnInitDialog() {
 
     SetIcon(icon_, true);
     SetIcon(icon_, false);
+    platform::AttachPortCompleter(target_);
     return true;
 }
 

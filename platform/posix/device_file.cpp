@@ -10,6 +10,9 @@
 #include "platform/posix/device_names.h"
 #include "platform/posix/file_error.h"
 #include "platform/posix/file_lock.h"
+#include "platform/posix/interruptible_write.h"
+#include "platform/posix/not_a_serial_line.h"
+#include "platform/posix/path_text.h"
 #include "platform/posix/write_all.h"
 
 namespace platform {
@@ -20,21 +23,36 @@ bool IsSyncUnsupported(int error) {
     return error == EINVAL || error == EROFS || error == ENOTSUP || error == ENOSYS;
 }
 
+// A device's node that is gone, or a driver that says its device is, means it was pulled.
+bool LooksUnplugged(int error, const std::string& path) {
+    if (error == EIO || error == ENODEV || error == ENXIO) return true;
+    struct stat status {};
+    return ::stat(path.c_str(), &status) != 0 && errno == ENOENT;
+}
+
 }  // namespace
 
-DeviceFile::DeviceFile(const std::string& name, WaitLimits limits)
-    : path_(DevicePathFor(name)), limits_(limits) {
-    OpenLocked();
+DeviceFile::DeviceFile(const std::string& name, WaitLimits limits, const SerialSettings& line)
+    : path_((RequireWholePath(name), DevicePathFor(name))), limits_(limits) {
+    OpenLocked(line);
 }
 
 DeviceFile::~DeviceFile() = default;
 
-void DeviceFile::OpenLocked() {
-    // O_NONBLOCK keeps open from waiting for a modem carrier; it is cleared again below
-    // for everything but lines whose writes must be bounded by poll.
+void DeviceFile::OpenDescriptor() {
+    // O_NONBLOCK keeps open from waiting for a modem carrier, and a printer port's open from
+    // checking the printer; writes stay non-blocking for everything but a regular file, so
+    // that poll bounds them.
     fd_.Reset(::open(path_.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC | O_NONBLOCK));
-    if (!fd_) throw FileError::FromErrno(errno, path_);
+    if (fd_) return;
+    const int error = errno;
+    // A driver that admits one user at a time, or a line held with TIOCEXCL, says EBUSY.
+    if (error == EBUSY) throw FileError(FileErrorCause::SharingViolation, path_, error);
+    throw FileError::FromErrno(error, path_);
+}
 
+void DeviceFile::OpenLocked(const SerialSettings& line) {
+    OpenDescriptor();
     LockWithoutWaiting(fd_.Get(), LOCK_EX, path_);
 
     struct stat status {};
@@ -42,12 +60,31 @@ void DeviceFile::OpenLocked() {
     if (::isatty(fd_.Get())) {
         kind_ = Kind::SerialLine;
         serial_ = std::make_unique<SerialLine>(fd_.Get(), path_);
-        serial_->Configure();
-    } else if (S_ISFIFO(status.st_mode) || S_ISSOCK(status.st_mode)) {
+        serial_->Configure(line);
+        return;
+    }
+    if (!line.Empty()) throw NotASerialLine(path_);
+    if (S_ISFIFO(status.st_mode) || S_ISSOCK(status.st_mode)) {
         kind_ = Kind::Pipe;
-    } else {
-        kind_ = S_ISREG(status.st_mode) ? Kind::RegularFile : Kind::OtherDevice;
+    } else if (S_ISREG(status.st_mode)) {
+        kind_ = Kind::RegularFile;
         ClearNonBlocking(fd_.Get(), path_);
+    } else {
+        kind_ = Kind::OtherDevice;
+    }
+}
+
+// A failure of a device that has been pulled out says so, rather than naming the bare
+// I/O error; regular files and pipes fail for reasons of their own.
+template <typename Operation>
+void DeviceFile::TellingUnplugged(Operation operation) {
+    try {
+        operation();
+    } catch (const FileError& error) {
+        const bool device = kind_ == Kind::SerialLine || kind_ == Kind::OtherDevice;
+        if (device && error.ErrorNumber() != 0 && LooksUnplugged(error.ErrorNumber(), path_))
+            throw FileError::Unplugged(error.ErrorNumber(), path_);
+        throw;
     }
 }
 
@@ -58,18 +95,39 @@ bool DeviceFile::IsSameFileAs(const std::string& path) const {
     return named.st_dev == opened.st_dev && named.st_ino == opened.st_ino;
 }
 
+// The parallel printer port's driver honours O_NONBLOCK while it waits for the printer, but
+// may still sleep in write() to claim a port that another program holds through ppdev, and
+// other drivers of this kind may ignore O_NONBLOCK altogether: their writes are cut into
+// slices by a timer, so that the stall bound and the blocking hook hold all the same.
+WriteCall DeviceFile::WriteCallForKind() const {
+    switch (kind_) {
+        case Kind::Pipe:
+            return WriteWithoutSignal;
+        case Kind::OtherDevice:
+            return WriteInterruptibly;
+        case Kind::RegularFile:
+        case Kind::SerialLine:
+            break;
+    }
+    return PlainWrite;
+}
+
 void DeviceFile::Write(const char* bytes, size_t count) {
     WritePolicy policy;
     policy.stallTimeout = limits_.sendStallTimeout;
-    // A line or pipe may keep a write waiting for seconds: the window repaints meanwhile.
+    // A line, pipe or printer port may keep a write waiting for seconds: the window repaints
+    // meanwhile.
     policy.callHook = true;
     policy.hookInterval = limits_.hookInterval;
     if (kind_ == Kind::SerialLine) policy.discardIncoming = DiscardTerminalInput;
-    WriteAll(fd_.Get(), bytes, count, path_, policy,
-             kind_ == Kind::Pipe ? WriteWithoutSignal : PlainWrite);
+    TellingUnplugged([&] { WriteAll(fd_.Get(), bytes, count, path_, policy, WriteCallForKind()); });
 }
 
 void DeviceFile::Flush() {
+    TellingUnplugged([&] { FlushOutput(); });
+}
+
+void DeviceFile::FlushOutput() {
     switch (kind_) {
         case Kind::SerialLine:
             serial_->Drain(limits_);
@@ -93,7 +151,7 @@ void DeviceFile::SyncIfSupported() {
 void DeviceFile::Close() {
     if (!fd_) return;
     try {
-        FinishOutput();
+        TellingUnplugged([&] { FinishOutput(); });
     } catch (...) {
         serial_.reset();
         fd_.Reset();

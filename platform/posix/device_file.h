@@ -5,18 +5,22 @@
 #include <string>
 
 #include "platform/posix/serial_line.h"
+#include "platform/posix/serial_settings.h"
 #include "platform/posix/unique_fd.h"
 #include "platform/posix/wait_limits.h"
+#include "platform/posix/write_all.h"
 
 namespace platform {
 
 // A local device or existing file opened for writing: never created, never truncated,
 // written from its first byte, held under an exclusive lock. A terminal device is put
-// into raw output for the time it is open.
+// into raw output, and given the line settings asked for, for the time it is open. Every
+// write but a regular file's waits within the stall bound, calling the blocking hook.
 class DeviceFile {
   public:
-    // name is a device name or a path; raises a FileError when it cannot be opened.
-    DeviceFile(const std::string& name, WaitLimits limits);
+    // name is a device name or a path; raises a FileError when it cannot be opened, and a
+    // NotASerialLine when line settings are given for anything but a terminal device.
+    DeviceFile(const std::string& name, WaitLimits limits, const SerialSettings& line = {});
     ~DeviceFile();
     DeviceFile(const DeviceFile&) = delete;
     DeviceFile& operator=(const DeviceFile&) = delete;
@@ -37,8 +41,12 @@ class DeviceFile {
 
   private:
     enum class Kind { RegularFile, SerialLine, Pipe, OtherDevice };
-
-    void OpenLocked();
+    void OpenLocked(const SerialSettings& line);
+    void OpenDescriptor();
+    template <typename Operation>
+    void TellingUnplugged(Operation operation);
+    WriteCall WriteCallForKind() const;
+    void FlushOutput();
     void SyncIfSupported();
     void FinishOutput();
 

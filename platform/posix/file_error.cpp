@@ -3,6 +3,8 @@
 #include <cerrno>
 #include <cstring>
 
+#include "platform/posix/device_advice.h"
+
 namespace platform {
 
 FileErrorCause CauseFromErrno(int error) {
@@ -126,15 +128,16 @@ std::string WhatWentWrong(FileErrorCause cause, const std::string& path) {
     return "An unexpected error occurred while accessing " + quoted + ".";
 }
 
-bool StartsWith(const std::string& text, const char* prefix) { return text.rfind(prefix, 0) == 0; }
-
+// What the user can do about it, where the cause and the device tell.
 std::string RemedyFor(FileErrorCause cause, const std::string& path) {
-    if (cause != FileErrorCause::AccessDenied) return {};
-    if (StartsWith(path, "/dev/tty"))
-        return "\nTo use a serial port, your user must be a member of the dialout group.";
-    if (StartsWith(path, "/dev/lp") || StartsWith(path, "/dev/parport"))
-        return "\nTo use a parallel port, your user must be a member of the lp group.";
-    return {};
+    switch (cause) {
+        case FileErrorCause::AccessDenied:
+            return AccessAdvice(path);
+        case FileErrorCause::SharingViolation:
+            return InUseAdvice(path);
+        default:
+            return {};
+    }
 }
 
 }  // namespace
@@ -148,6 +151,14 @@ FileError::FileError(FileErrorCause cause, std::string path, int errorNumber, st
 
 FileError FileError::FromErrno(int errorNumber, std::string path) {
     return FileError(CauseFromErrno(errorNumber), std::move(path), errorNumber);
+}
+
+FileError FileError::Unplugged(int errorNumber, std::string path) {
+    return FileError(CauseFromErrno(errorNumber), std::move(path), errorNumber,
+                     std::string("The device went away while it was being written: it was "
+                                 "unplugged or switched off (system error: ") +
+                         std::strerror(errorNumber) +
+                         "). Plug it in again and send the file again.");
 }
 
 std::string FileError::Description() const {

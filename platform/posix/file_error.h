@@ -41,6 +41,9 @@ class FileError : public std::runtime_error {
 
     // The errno that caused the failure, mapped onto its cause.
     static FileError FromErrno(int errorNumber, std::string path);
+    // A device that went away while it was written, failing with errorNumber; the cause
+    // stays the one errorNumber stands for.
+    static FileError Unplugged(int errorNumber, std::string path);
 
     FileErrorCause Cause() const { return cause_; }
     const std::string& Path() const { return path_; }
@@ -48,7 +51,9 @@ class FileError : public std::runtime_error {
 
     // The standard description shown to the user when the error is not handled by
     // the operation that raised it: the path, what went wrong, the system's text and,
-    // where one is known, the usual remedy.
+    // where one is known, the remedy: for a device the user may not open, its group and how
+    // to join it; for one in use, who holds it and the services known to take serial ports.
+    // The system is looked at when the description is made.
     std::string Description() const;
 
   private:

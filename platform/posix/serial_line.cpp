@@ -5,6 +5,8 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
+#include <utility>
 
 #include "platform/posix/file_error.h"
 #include "platform/posix/poll_with_hook.h"
@@ -31,72 +33,164 @@ int PendingOutput(int fd) {
     return ::ioctl(fd, TIOCOUTQ, &pending) == 0 ? pending : -1;
 }
 
-long BitsPerSecond(speed_t speed) {
-    switch (speed) {
-        case B50:
-            return 50;
-        case B75:
-            return 75;
-        case B110:
-            return 110;
-        case B134:
-            return 134;
-        case B150:
-            return 150;
-        case B200:
-            return 200;
-        case B300:
-            return 300;
-        case B600:
-            return 600;
-        case B1200:
-            return 1200;
-        case B1800:
-            return 1800;
-        case B2400:
-            return 2400;
-        case B4800:
-            return 4800;
-        case B9600:
-            return 9600;
-        case B19200:
-            return 19200;
-        case B38400:
-            return 38400;
-        case B57600:
-            return 57600;
-        case B115200:
-            return 115200;
-        case B230400:
-            return 230400;
-        default:
-            return 460800;
-    }
-}
-
 // About how long the line needs to send this many bytes, ten bits each, kept short so
-// that a stall is noticed in good time.
+// that a stall is noticed in good time. A line whose speed the driver does not tell is
+// looked at as often as the bound allows.
 microseconds SendTime(int fd, int bytes) {
-    termios settings{};
-    long bitsPerSecond = 9600;
-    if (::tcgetattr(fd, &settings) == 0) bitsPerSecond = BitsPerSecond(::cfgetospeed(&settings));
+    const unsigned bitsPerSecond = OutputBitsPerSecond(fd);
+    if (bitsPerSecond == 0) return microseconds(200);
     const auto time = microseconds(static_cast<long long>(bytes) * 10'000'000LL / bitsPerSecond);
     return std::clamp(time, microseconds(200), microseconds(50'000));
 }
 
+tcflag_t CharacterSize(int dataBits) {
+    switch (dataBits) {
+        case 5:
+            return CS5;
+        case 6:
+            return CS6;
+        case 7:
+            return CS7;
+        default:
+            return CS8;
+    }
+}
+
+int DataBitsOf(tcflag_t controlFlags) {
+    switch (controlFlags & CSIZE) {
+        case CS5:
+            return 5;
+        case CS6:
+            return 6;
+        case CS7:
+            return 7;
+        default:
+            return 8;
+    }
+}
+
+Parity ParityOf(tcflag_t controlFlags) {
+    if ((controlFlags & PARENB) == 0) return Parity::None;
+    return (controlFlags & PARODD) != 0 ? Parity::Odd : Parity::Even;
+}
+
+FlowControl FlowControlOf(const termios& settings) {
+    if ((settings.c_cflag & CRTSCTS) != 0) return FlowControl::RtsCts;
+    if ((settings.c_iflag & (IXON | IXOFF)) != 0) return FlowControl::XonXoff;
+    return FlowControl::None;
+}
+
+// Only what is asked for changes; a field left empty keeps the user's flags.
+void ApplyFraming(termios& settings, const SerialSettings& wanted) {
+    if (wanted.dataBits)
+        settings.c_cflag = (settings.c_cflag & ~CSIZE) | CharacterSize(*wanted.dataBits);
+    if (wanted.parity) {
+        settings.c_cflag &= ~static_cast<tcflag_t>(PARENB | PARODD | CMSPAR);
+        if (*wanted.parity != Parity::None) settings.c_cflag |= PARENB;
+        if (*wanted.parity == Parity::Odd) settings.c_cflag |= PARODD;
+    }
+    if (wanted.stopBits) {
+        settings.c_cflag &= ~static_cast<tcflag_t>(CSTOPB);
+        if (*wanted.stopBits == 2) settings.c_cflag |= CSTOPB;
+    }
+    if (wanted.flow) {
+        settings.c_cflag &= ~static_cast<tcflag_t>(CRTSCTS);
+        settings.c_iflag &= ~static_cast<tcflag_t>(IXON | IXOFF | IXANY);
+        if (*wanted.flow == FlowControl::RtsCts) settings.c_cflag |= CRTSCTS;
+        if (*wanted.flow == FlowControl::XonXoff) settings.c_iflag |= IXON | IXOFF;
+    }
+}
+
+// A rate within this share of the one asked for is what the driver's clock divides down to,
+// and well inside what a receiver tolerates.
+constexpr double kSpeedTolerance = 0.02;
+
+bool SpeedClose(unsigned got, unsigned asked) {
+    const double difference = static_cast<double>(got) - static_cast<double>(asked);
+    return (difference < 0 ? -difference : difference) <= kSpeedTolerance * asked;
+}
+
+void AddRefusal(std::string& text, const std::string& asked, const std::string& kept) {
+    text += text.empty() ? "The driver did not take " : "; nor ";
+    text += asked + " (the line has " + kept + ")";
+}
+
 }  // namespace
 
-void SerialLine::Configure() {
+void SerialLine::Configure(const SerialSettings& wanted) {
+    if (const std::string problem = SettingsProblem(wanted); !problem.empty())
+        throw FileError(FileErrorCause::Generic, path_, EINVAL, problem);
+    TakeExclusiveUse();
     if (::tcgetattr(fd_, &saved_) != 0) throw FileError::FromErrno(errno, path_);
+    if (wanted.baud) savedSpeed_ = ReadLineSpeed(fd_, path_);
     termios raw = saved_;
     raw.c_oflag &= ~static_cast<tcflag_t>(OPOST);
     // Nothing but the stream may go out, and no byte from the device may change it: no echo
     // of what the device sends, no signal or output flush from its control characters.
     raw.c_lflag &= ~static_cast<tcflag_t>(ECHO | ECHOE | ECHOK | ECHONL | ECHOCTL | ECHOPRT |
                                           ECHOKE | ISIG | IEXTEN);
-    if (::tcsetattr(fd_, TCSANOW, &raw) != 0) throw FileError::FromErrno(errno, path_);
-    configured_ = true;
+    ApplyFraming(raw, wanted);
+    configured_ = true;  // a refused setting may still have changed others: all go back
+    if (::tcsetattr(fd_, TCSANOW, &raw) != 0) throw Refused(errno, "the line settings asked for");
+    if (wanted.baud) {
+        try {
+            SetBitsPerSecond(fd_, *wanted.baud, path_);
+        } catch (const FileError& error) {
+            throw Refused(error.ErrorNumber(), std::to_string(*wanted.baud) + " bits per second");
+        }
+    }
+    CheckTaken(raw, wanted);
     ::tcflush(fd_, TCIFLUSH);  // what the device said before the transfer is nobody's
+}
+
+FileError SerialLine::Refused(int error, const std::string& what) const {
+    return FileError(FileErrorCause::Generic, path_, error,
+                     "The driver did not take " + what + " (system error: " + std::strerror(error) +
+                         "). Nothing was sent; the settings were put back.");
+}
+
+void SerialLine::TakeExclusiveUse() {
+    // A line that someone else already made exclusive (root may open it all the same) stays
+    // theirs to release.
+    int alreadyExclusive = 0;
+    if (::ioctl(fd_, TIOCGEXCL, &alreadyExclusive) == 0 && alreadyExclusive != 0) return;
+    if (::ioctl(fd_, TIOCEXCL) != 0) throw FileError::FromErrno(errno, path_);
+    exclusive_ = true;
+}
+
+void SerialLine::ReleaseExclusiveUse() noexcept {
+    if (!exclusive_) return;
+    exclusive_ = false;
+    ::ioctl(fd_, TIOCNXCL);
+}
+
+// Drivers quietly keep what they cannot do (a pseudo-terminal always has 8 data bits and
+// no parity): what the line has now is compared with what was asked.
+void SerialLine::CheckTaken(const termios& asked, const SerialSettings& wanted) const {
+    termios now{};
+    if (::tcgetattr(fd_, &now) != 0) throw FileError::FromErrno(errno, path_);
+    std::string refused;
+    if (wanted.baud) {
+        const unsigned speed = OutputBitsPerSecond(fd_);
+        if (!SpeedClose(speed, *wanted.baud))
+            AddRefusal(refused, std::to_string(*wanted.baud) + " bits per second",
+                       std::to_string(speed));
+    }
+    if (wanted.dataBits && DataBitsOf(now.c_cflag) != DataBitsOf(asked.c_cflag))
+        AddRefusal(refused, std::to_string(*wanted.dataBits) + " data bits",
+                   std::to_string(DataBitsOf(now.c_cflag)));
+    if (wanted.parity && ParityOf(now.c_cflag) != *wanted.parity)
+        AddRefusal(refused, std::string("parity ") + ParityName(*wanted.parity),
+                   ParityName(ParityOf(now.c_cflag)));
+    if (wanted.stopBits && (now.c_cflag & CSTOPB) != (asked.c_cflag & CSTOPB))
+        AddRefusal(refused, std::to_string(*wanted.stopBits) + " stop bits",
+                   (now.c_cflag & CSTOPB) != 0 ? "2" : "1");
+    if (wanted.flow && FlowControlOf(now) != *wanted.flow)
+        AddRefusal(refused, std::string("flow control ") + FlowControlName(*wanted.flow),
+                   FlowControlName(FlowControlOf(now)));
+    if (!refused.empty())
+        throw FileError(FileErrorCause::Generic, path_, EINVAL,
+                        refused + ". Nothing was sent; the settings were put back.");
 }
 
 void SerialLine::Drain(const WaitLimits& limits) {
@@ -139,18 +233,28 @@ void SerialLine::Finish(const WaitLimits& limits) {
     // that come back.
     ::tcflush(fd_, TCIFLUSH);
     Restore();
+    ReleaseExclusiveUse();
 }
 
 void SerialLine::Restore() {
     if (!configured_) return;
     configured_ = false;
     if (::tcsetattr(fd_, TCSANOW, &saved_) != 0) throw FileError::FromErrno(errno, path_);
+    // The C library's settings cannot hold a rate outside the table: the speed goes back
+    // exactly as the kernel had it.
+    if (savedSpeed_) WriteLineSpeed(fd_, *std::exchange(savedSpeed_, std::nullopt), path_);
 }
 
 void SerialLine::RestoreNow() noexcept {
     if (!configured_) return;
     configured_ = false;
     ::tcsetattr(fd_, TCSANOW, &saved_);
+    if (!savedSpeed_) return;
+    try {
+        WriteLineSpeed(fd_, *std::exchange(savedSpeed_, std::nullopt), path_);
+    } catch (const FileError&) {
+        // A line that is going away keeps whatever speed it has.
+    }
 }
 
 }  // namespace platform

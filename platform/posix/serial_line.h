@@ -3,31 +3,44 @@
 #include <termios.h>
 
 #include <chrono>
+#include <optional>
 #include <string>
 
+#include "platform/posix/file_error.h"
+#include "platform/posix/line_speed.h"
+#include "platform/posix/serial_settings.h"
 #include "platform/posix/wait_limits.h"
 
 namespace platform {
 
 // A terminal device used as a raw byte line. Configure() saves the user's settings and
 // turns off output processing, echo and the control characters that act on the line, so
-// that every byte, CR and LF included, reaches the line unchanged and nothing else does,
-// while speed, framing and flow control stay as the user set them.
+// that every byte, CR and LF included, reaches the line unchanged and nothing else does;
+// speed, framing and flow control stay as the user set them unless asked otherwise. While
+// configured the line is held exclusively (TIOCEXCL): a program that takes no lock cannot
+// open it behind our back either.
 class SerialLine {
   public:
     SerialLine(int fd, std::string path) : fd_(fd), path_(std::move(path)) {}
-    ~SerialLine() { RestoreNow(); }
+    ~SerialLine() {
+        RestoreNow();
+        ReleaseExclusiveUse();
+    }
     SerialLine(const SerialLine&) = delete;
     SerialLine& operator=(const SerialLine&) = delete;
 
-    void Configure();
+    // Raises a FileError when the line cannot be configured, or when the driver did not
+    // take a setting asked for (read back after setting); the line is put back as it was
+    // when the object goes.
+    void Configure(const SerialSettings& wanted = {});
 
     // Returns when the kernel has handed every byte written so far to the line, calling the
     // blocking hook while it waits. Raises a FileError when the output queue makes no
     // progress for sendStallTimeout (flow control held off by a dead device).
     void Drain(const WaitLimits& limits);
 
-    // Drains, waits for the transmitter to empty, and only then restores the settings.
+    // Drains, waits for the transmitter to empty, and only then restores the settings and
+    // gives up exclusive use.
     void Finish(const WaitLimits& limits);
 
     // Puts the saved settings back at once, without waiting for the output; a failure
@@ -36,13 +49,20 @@ class SerialLine {
     void RestoreNow() noexcept;
 
   private:
+    void TakeExclusiveUse();
+    void ReleaseExclusiveUse() noexcept;
+    void ApplySpeed(unsigned bitsPerSecond);
+    FileError Refused(int error, const std::string& what) const;
+    void CheckTaken(const termios& asked, const SerialSettings& wanted) const;
     void WaitForEmptyQueue(int pending, const WaitLimits& limits);
     void WaitForTransmitter();
 
     int fd_;
     std::string path_;
     termios saved_{};
+    std::optional<LineSpeed> savedSpeed_;
     bool configured_ = false;
+    bool exclusive_ = false;
 };
 
 }  // namespace platform

@@ -8,6 +8,7 @@
 
 #include "platform/posix/file_error.h"
 #include "platform/posix/file_lock.h"
+#include "platform/posix/path_text.h"
 
 namespace platform {
 
@@ -23,6 +24,7 @@ std::uint64_t SizeOf(int fd, const std::string& path) {
 }  // namespace
 
 UniqueFd SourceFile::OpenShared(const std::string& path) {
+    RequireWholePath(path);
     // O_NONBLOCK keeps open from hanging on a FIFO without a writer; reads block as usual.
     UniqueFd fd(::open(path.c_str(), O_RDONLY | O_NOCTTY | O_CLOEXEC | O_NONBLOCK));
     if (!fd) throw FileError::FromErrno(errno, path);

@@ -67,9 +67,13 @@ bool DiscardTerminalInput(int fd) {
 
 namespace {
 
+constexpr milliseconds kBlindRetry{10};
+constexpr int kBlindAfter = 2;
+
 // Waits until fd may take bytes again, at most timeout, discarding what the device sends
-// meanwhile as policy says. Returning early is harmless: the caller writes again.
-void WaitForRoom(int fd, const WritePolicy& policy, milliseconds timeout, bool& deviceMayTalk) {
+// meanwhile as policy says. Returning early is harmless: the caller writes again. Returns
+// whether poll said the descriptor may be written.
+bool WaitForRoom(int fd, const WritePolicy& policy, milliseconds timeout, bool& deviceMayTalk) {
     if (policy.discardIncoming != nullptr && deviceMayTalk)
         deviceMayTalk = policy.discardIncoming(fd);
     const bool wake = deviceMayTalk && policy.wakeForIncoming;
@@ -77,7 +81,14 @@ void WaitForRoom(int fd, const WritePolicy& policy, milliseconds timeout, bool& 
     if (policy.discardIncoming != nullptr && !wake)
         timeout = std::min(timeout, policy.hookInterval);
     const short events = static_cast<short>(POLLOUT | (wake ? POLLIN : 0));
-    PollWithHook(fd, events, timeout, policy.callHook, policy.hookInterval);
+    return (PollWithHook(fd, events, timeout, policy.callHook, policy.hookInterval) & POLLOUT) != 0;
+}
+
+// A driver without a poll of its own (the parallel printer port's) is always "ready" while
+// its write still says EAGAIN: the wait is then a sleep, in short slices, so that the loop
+// neither spins nor lets the stall bound go unchecked.
+void WaitBlind(const WritePolicy& policy, milliseconds timeout) {
+    SleepWithHook(std::min({timeout, policy.hookInterval, kBlindRetry}), policy.hookInterval);
 }
 
 FileError StallError(const std::string& path, milliseconds stall) {
@@ -96,12 +107,16 @@ void WriteAll(int fd, const char* data, size_t count, const std::string& path,
     // write goes through at once, and two clock reads a line are a measurable cost.
     std::optional<Clock::time_point> stalledSince;
     bool deviceMayTalk = true;
+    bool pollSaidReady = false;
+    int readyButRefused = 0;
     while (count > 0) {
         const ssize_t written = call(fd, data, count);
         if (written > 0) {
             data += written;
             count -= static_cast<size_t>(written);
             stalledSince.reset();
+            pollSaidReady = false;
+            readyButRefused = 0;
             continue;
         }
         if (written < 0 && errno == EINTR) continue;
@@ -111,8 +126,13 @@ void WriteAll(int fd, const char* data, size_t count, const std::string& path,
         if (!stalledSince) stalledSince = now;
         const auto waited = std::chrono::duration_cast<milliseconds>(now - *stalledSince);
         if (waited >= policy.stallTimeout) throw StallError(path, policy.stallTimeout);
-        // A descriptor that failed shows as ready too: the next write tells how.
-        WaitForRoom(fd, policy, policy.stallTimeout - waited, deviceMayTalk);
+        if (pollSaidReady) ++readyButRefused;
+        // A descriptor that failed shows as ready too: the next write tells how. Twice ready
+        // and refused is no race with another writer but a poll that cannot tell.
+        if (readyButRefused >= kBlindAfter)
+            WaitBlind(policy, policy.stallTimeout - waited);
+        else
+            pollSaidReady = WaitForRoom(fd, policy, policy.stallTimeout - waited, deviceMayTalk);
     }
 }
 

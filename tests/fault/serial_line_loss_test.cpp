@@ -16,6 +16,7 @@
 #include "engine/transfer_procedure.h"
 #include "platform/posix/file_error.h"
 #include "platform/posix/unique_fd.h"
+#include "support/expected_stream.h"
 #include "support/open_descriptors.h"
 #include "support/pseudo_terminal.h"
 #include "support/quick_settings.h"
@@ -72,12 +73,24 @@ TEST_P(FarSideClosed, GivesAFileErrorAndLeavesNothingOpen) {
     std::thread farSide = CloseFarSideAfter(GetParam());
     testing_support::RecordingUi ui;
     const auto start = std::chrono::steady_clock::now();
-    EXPECT_THROW(
-        engine::TransferProcedure(testing_support::QuickSettings()).Run(path_ + ":", source, ui),
-        FileError);
+    bool raised = false;
+    try {
+        engine::TransferProcedure(testing_support::QuickSettings()).Run(path_ + ":", source, ui);
+    } catch (const FileError&) {
+        raised = true;
+    }
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
     farSide.join();
-    EXPECT_TRUE(ui.messages.empty());
+    // A line that goes while the header's flush waits fails the header, which the procedure
+    // reports itself; anywhere later the error reaches the caller.
+    const bool inHeader = GetParam() < testing_support::kFlashHeader.size();
+    if (raised || !inHeader) {
+        EXPECT_TRUE(raised) << "a lost line was reported as sent";
+        EXPECT_TRUE(ui.messages.empty());
+    } else {
+        ASSERT_EQ(ui.messages.size(), 1u);
+        EXPECT_EQ(ui.messages[0].rfind("Header write failure \n", 0), 0u) << ui.messages[0];
+    }
     EXPECT_EQ(testing_support::OpenDescriptorCount(), before - 1) << "all but the far side";
 }
 

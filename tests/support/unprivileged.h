@@ -30,18 +30,17 @@ inline int RunInChild(const std::function<int()>& body,
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
-// Runs body as RunInChild does, in a child that, when this process is root, has given up
-// root for the nobody user first, since root ignores file modes and process limits.
+// In a child: when this process is root, becomes the nobody user, since root ignores file
+// modes and process limits. False when that failed.
+inline bool GiveUpRoot() {
+    return ::geteuid() != 0 ||
+           (::setgroups(0, nullptr) == 0 && ::setgid(65534) == 0 && ::setuid(65534) == 0);
+}
+
+// Runs body as RunInChild does, in a child that has given up root first.
 inline int RunUnprivileged(const std::function<int()>& body,
                            std::chrono::milliseconds timeout = std::chrono::seconds(20)) {
-    return RunInChild(
-        [&] {
-            if (::geteuid() == 0 &&
-                (::setgroups(0, nullptr) != 0 || ::setgid(65534) != 0 || ::setuid(65534) != 0))
-                return 125;
-            return body();
-        },
-        timeout);
+    return RunInChild([&] { return GiveUpRoot() ? body() : 125; }, timeout);
 }
 
 }  // namespace testing_support

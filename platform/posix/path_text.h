@@ -1,0 +1,11 @@
+#pragma once
+
+#include <string>
+
+namespace platform {
+
+// Raises a FileError of cause bad path when path cannot name a file as it stands: a NUL
+// byte would end it early, and a different file than the one named would be opened.
+void RequireWholePath(const std::string& path);
+
+}  // namespace platform

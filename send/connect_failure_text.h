@@ -1,0 +1,17 @@
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <string>
+
+#include "engine/destination_opener.h"
+
+namespace sender {
+
+// What went wrong, in plain words, when a network target could not be set up at step with
+// the Windows Sockets code: a refused connection, a timeout and an unknown host each have
+// words of their own and say what to do.
+std::string ConnectFailureText(const std::string& host, std::uint16_t port, engine::SocketStep step,
+                               int socketError, std::chrono::milliseconds connectTimeout);
+
+}  // namespace sender

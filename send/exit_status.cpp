@@ -1,0 +1,29 @@
+#include "send/exit_status.h"
+
+namespace sender {
+
+namespace {
+
+int Weight(ExitStatus status) {
+    switch (status) {
+        case ExitStatus::Success:
+            return 0;
+        case ExitStatus::TargetFailed:
+            return 1;
+        case ExitStatus::Refused:
+        case ExitStatus::SourceUnreadable:
+        case ExitStatus::Usage:
+            return 2;
+        case ExitStatus::Interrupted:
+            break;
+    }
+    return 3;
+}
+
+}  // namespace
+
+ExitStatus Combine(ExitStatus first, ExitStatus second) {
+    return Weight(second) > Weight(first) ? second : first;
+}
+
+}  // namespace sender

@@ -1,0 +1,64 @@
+#pragma once
+
+#include <cstdint>
+#include <nlohmann/json.hpp>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "engine/file_kind.h"
+#include "send/exit_status.h"
+#include "send/target.h"
+#include "send/target_result.h"
+
+namespace check {
+struct CheckReport;
+}
+
+namespace sender {
+
+// "flash" or "altera".
+const char* KindName(engine::FileKind kind);
+
+// What the target stands for: {"type": "device", "path": ...}, {"type": "host", "host": ...,
+// "port": ...} or {"type": "output", "path": ...}.
+nlohmann::json ResolvedObject(const Target& target);
+
+// The object printed for one target when it ends.
+nlohmann::json TargetObject(const Target& target, engine::FileKind kind,
+                            const TargetResult& result);
+
+// What the run as a whole came to, printed after every target's object.
+struct RunSummary {
+    std::string source;
+    engine::FileKind kind = engine::FileKind::Flash;
+    std::optional<std::uint64_t> size;
+    std::optional<std::string> sha256;
+    std::optional<std::uint64_t> streamBytes;
+    const check::CheckReport* check = nullptr;  // when the file was checked
+    std::vector<TargetResult> results;
+    double seconds = 0;
+    ExitStatus status = ExitStatus::Success;
+    // Why nothing was sent, when the run ended before any target.
+    std::string error;
+};
+
+nlohmann::json SummaryObject(const RunSummary& summary);
+
+// What --log keeps of one target: when it ended (UTC), the source (absolute path, SHA-256,
+// size, kind), the target, and how the transfer went.
+struct LogFacts {
+    std::string time;
+    std::string sourcePath;
+    std::optional<std::string> sha256;
+    std::optional<std::uint64_t> size;
+    engine::FileKind kind = engine::FileKind::Flash;
+};
+
+nlohmann::json LogObject(const LogFacts& facts, const Target& target, const TargetResult& result);
+
+// One object as one line of text, line end included; bytes that are not UTF-8 become U+FFFD
+// rather than making the line fail.
+std::string JsonLine(const nlohmann::json& object);
+
+}  // namespace sender

@@ -1,0 +1,26 @@
+#include "send/output_channel.h"
+
+#include "platform/posix/file_error.h"
+#include "platform/posix/write_all.h"
+
+namespace sender {
+
+bool OutputChannel::Write(const std::string& text) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    try {
+        platform::WriteAll(fd_, text.data(), text.size(), "standard output");
+        return true;
+    } catch (const platform::FileError&) {
+        // Where this channel itself fails there is nowhere to say so; the caller decides
+        // what the failure means for the exit status.
+        failed_ = true;
+        return false;
+    }
+}
+
+bool OutputChannel::Failed() const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return failed_;
+}
+
+}  // namespace sender

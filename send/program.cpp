@@ -1,0 +1,265 @@
+#include "send/program.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <deque>
+#include <exception>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/posix/file_error.h"
+#include "platform/posix/sockets_init.h"
+#include "platform/posix/source_file.h"
+#include "send/check/report_text.h"
+#include "send/command_line.h"
+#include "send/exit_status.h"
+#include "send/interruption.h"
+#include "send/json_report.h"
+#include "send/output_channel.h"
+#include "send/parallel_runner.h"
+#include "send/progress_display.h"
+#include "send/source_inspection.h"
+#include "send/target.h"
+#include "send/transfer_log.h"
+
+namespace sender {
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+constexpr char kPrefix[] = "brindlecast-send: ";
+
+std::string AbsolutePath(const std::string& path) {
+    std::error_code failed;
+    const std::filesystem::path absolute = std::filesystem::absolute(path, failed);
+    return failed ? path : absolute.string();
+}
+
+// The source is read twice, once for the check and once per target, each time by position.
+std::optional<std::string> WhyNotReadableTwice(int fd, const std::string& path) {
+    struct stat status {};
+    if (::fstat(fd, &status) == 0 && S_ISREG(status.st_mode)) return std::nullopt;
+    return "\"" + path +
+           "\" is not a regular file. The source is read before it is sent, once to check it "
+           "and once for each target, so it cannot be a pipe or a device.";
+}
+
+bool StandardErrorIsLive() {
+    const char* terminal = std::getenv("TERM");
+    return ::isatty(STDERR_FILENO) == 1 && !(terminal && std::strcmp(terminal, "dumb") == 0);
+}
+
+std::string Joined(const std::vector<std::string>& lines) {
+    std::string text;
+    for (const std::string& line : lines) text += line + "\n";
+    return text;
+}
+
+std::string Plural(std::size_t count, const char* noun) {
+    return std::to_string(count) + " " + noun + (count == 1 ? "" : "s");
+}
+
+class Run {
+  public:
+    explicit Run(const Options& options) : options_(options), targets_(TargetsFrom(options)) {
+        summary_.source = options.source;
+        summary_.kind = options.kind;
+        facts_.sourcePath = AbsolutePath(options.source);
+        facts_.kind = options.kind;
+    }
+
+    ExitStatus Execute();
+
+  private:
+    ExitStatus WithSource(const platform::SourceFile& source);
+    ExitStatus SendAll(int sourceDescriptor, std::uint64_t streamBytes);
+    void ShowFindings(const check::CheckReport& report);
+    void ShowTotals(const std::vector<TargetResult>& results);
+    void Log(const Target& target, const TargetResult& result);
+    // Ends a run in which no target was sent to: says why, and logs every target as failed.
+    ExitStatus EndUnsent(ExitStatus status, const std::string& why);
+    ExitStatus Finish(ExitStatus status);
+    void Say(const std::string& text) { err_.Write(kPrefix + text + "\n"); }
+
+    const Options& options_;
+    const std::vector<Target> targets_;
+    const Clock::time_point started_ = Clock::now();
+    OutputChannel out_{STDOUT_FILENO};
+    OutputChannel err_{STDERR_FILENO};
+    std::optional<TransferLog> log_;
+    std::atomic<bool> logFailed_{false};
+    LogFacts facts_;
+    RunSummary summary_;
+    std::optional<check::CheckReport> report_;
+};
+
+ExitStatus Run::Execute() {
+    if (options_.logPath) {
+        try {
+            log_.emplace(*options_.logPath);
+        } catch (const platform::FileError& error) {
+            return EndUnsent(ExitStatus::TargetFailed,
+                             "The log file cannot be opened: " + error.Description());
+        }
+    }
+    std::optional<platform::SourceFile> source;
+    try {
+        source.emplace(options_.source);
+    } catch (const platform::FileError& error) {
+        return EndUnsent(ExitStatus::SourceUnreadable, error.Description());
+    }
+    return WithSource(*source);
+}
+
+ExitStatus Run::WithSource(const platform::SourceFile& source) {
+    if (const auto why = WhyNotReadableTwice(source.Descriptor(), options_.source))
+        return EndUnsent(ExitStatus::SourceUnreadable, *why);
+    SourceInspection inspection;
+    try {
+        inspection = InspectSource(source.Descriptor(), options_.source, options_.kind,
+                                   !options_.noCheck, options_.logPath || options_.json);
+    } catch (const platform::FileError& error) {
+        return EndUnsent(ExitStatus::SourceUnreadable, error.Description());
+    } catch (const Interrupted&) {
+        return EndUnsent(ExitStatus::Interrupted,
+                         std::string("Interrupted by ") + SignalWatch::SignalName() + ".");
+    }
+    summary_.size = facts_.size = inspection.size;
+    summary_.sha256 = facts_.sha256 = inspection.sha256;
+    summary_.streamBytes = inspection.streamBytes;
+    report_ = std::move(inspection.report);
+    if (report_) {
+        summary_.check = &*report_;
+        ShowFindings(*report_);
+        if (report_->Refused())
+            return EndUnsent(ExitStatus::Refused,
+                             check::VerdictLine(*report_) + "\n--no-check sends the file anyway.");
+    }
+    if (options_.checkOnly) {
+        if (!options_.json)
+            out_.Write(Joined(check::SummaryLines(*report_)) + check::VerdictLine(*report_) + "\n");
+        return Finish(ExitStatus::Success);
+    }
+    return SendAll(source.Descriptor(), inspection.streamBytes);
+}
+
+void Run::ShowFindings(const check::CheckReport& report) {
+    std::string text;
+    if (options_.verbosity != Verbosity::Quiet) {
+        text = Joined(check::FindingLines(report));
+    } else {
+        for (const check::Finding& finding : report.findings)
+            if (finding.severity == check::Severity::Error)
+                text += check::FindingText(report.displayName, finding) + "\n";
+        // The last of the lines then says how many errors were left out.
+        if (report.ErrorsNotShown() > 0) text += check::FindingLines(report).back() + "\n";
+    }
+    if (options_.verbosity == Verbosity::Verbose && !options_.checkOnly)
+        text += Joined(check::SummaryLines(report));
+    err_.Write(text);
+}
+
+ExitStatus Run::SendAll(int sourceDescriptor, std::uint64_t streamBytes) {
+    SendJob job;
+    job.sourcePath = options_.source;
+    job.sourceDescriptor = sourceDescriptor;
+    job.kind = options_.kind;
+    job.streamBytes = streamBytes;
+    std::deque<TargetProgress> progress(targets_.size());
+    ProgressDisplay display(err_, StandardErrorIsLive(), options_.verbosity, targets_, progress,
+                            streamBytes);
+    summary_.results = SendToAll(
+        job, targets_, progress, options_.jobs, [&](std::size_t index, const TargetResult& result) {
+            display.Ended(index, result);
+            if (options_.json)
+                out_.Write(JsonLine(TargetObject(targets_[index], job.kind, result)));
+            Log(targets_[index], result);
+        });
+    display.Finish();
+    ShowTotals(summary_.results);
+    ExitStatus status = ExitStatus::Success;
+    for (const TargetResult& result : summary_.results) status = Combine(status, result.status);
+    return Finish(status);
+}
+
+void Run::ShowTotals(const std::vector<TargetResult>& results) {
+    if (results.size() < 2 || options_.verbosity == Verbosity::Quiet) return;
+    std::size_t done = 0;
+    for (const TargetResult& result : results) done += result.Succeeded() ? 1 : 0;
+    std::string text = Plural(results.size(), "target") + ": " + std::to_string(done) + " done";
+    if (done < results.size()) text += ", " + std::to_string(results.size() - done) + " failed";
+    err_.Write(text + "\n");
+}
+
+void Run::Log(const Target& target, const TargetResult& result) {
+    if (!log_) return;
+    LogFacts facts = facts_;
+    facts.time = UtcTimestamp(std::chrono::system_clock::now());
+    try {
+        log_->Append(JsonLine(LogObject(facts, target, result)));
+    } catch (const platform::FileError& error) {
+        if (!logFailed_.exchange(true)) Say("The log could not be written: " + error.Description());
+    }
+}
+
+ExitStatus Run::EndUnsent(ExitStatus status, const std::string& why) {
+    Say(why);
+    if (!targets_.empty() && !options_.checkOnly) err_.Write("Nothing was sent.\n");
+    summary_.error = why;
+    TargetResult unsent;
+    unsent.status = status;
+    unsent.error = why;
+    for (const Target& target : targets_) {
+        summary_.results.push_back(unsent);
+        Log(target, unsent);
+    }
+    return Finish(status);
+}
+
+ExitStatus Run::Finish(ExitStatus status) {
+    if (SignalWatch::Requested()) status = Combine(status, ExitStatus::Interrupted);
+    if (logFailed_) status = Combine(status, ExitStatus::TargetFailed);
+    if (options_.json) {
+        summary_.status = status;
+        summary_.seconds = std::chrono::duration<double>(Clock::now() - started_).count();
+        out_.Write(JsonLine(SummaryObject(summary_)));
+    }
+    if (out_.Failed()) {
+        Say("Standard output could not be written.");
+        status = Combine(status, ExitStatus::TargetFailed);
+    }
+    return status;
+}
+
+}  // namespace
+
+int RunProgram(int argc, const char* const* argv) {
+    const ParsedCommandLine parsed = ParseCommandLine(argc, argv);
+    if (!parsed.options) {
+        OutputChannel(STDOUT_FILENO).Write(parsed.standardOutput);
+        OutputChannel(STDERR_FILENO).Write(parsed.standardError);
+        return parsed.exitCode;
+    }
+    if (!platform::InitSockets()) {
+        OutputChannel(STDERR_FILENO).Write(std::string(kPrefix) + "SIGPIPE cannot be ignored.\n");
+        return Code(ExitStatus::TargetFailed);
+    }
+    const SignalWatch signals;
+    try {
+        return Code(Run(*parsed.options).Execute());
+    } catch (const std::exception& error) {
+        // Only a failure of the program itself gets here, such as memory running out.
+        OutputChannel(STDERR_FILENO).Write(std::string(kPrefix) + error.what() + "\n");
+        return Code(ExitStatus::TargetFailed);
+    }
+}
+
+}  // namespace sender

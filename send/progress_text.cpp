@@ -1,0 +1,99 @@
+#include "send/progress_text.h"
+
+#include <cmath>
+#include <cstdio>
+
+namespace sender {
+
+namespace {
+
+std::string Printed(const char* format, double value) {
+    char text[64];
+    std::snprintf(text, sizeof text, format, value);
+    return text;
+}
+
+// The whole number of percent done, 100 only once everything went.
+int Percent(std::uint64_t sent, std::uint64_t total) {
+    if (sent >= total) return 100;
+    return static_cast<int>(static_cast<double>(sent) * 100.0 / static_cast<double>(total));
+}
+
+std::string Indented(const std::string& text) {
+    std::string indented;
+    for (const char c : text) {
+        indented += c;
+        if (c == '\n') indented += "  ";
+    }
+    return indented;
+}
+
+// "failed after 10 of 2048 bytes", or "failed" when nothing went.
+std::string Ending(const char* how, const TargetResult& result, std::uint64_t total) {
+    if (result.bytes == 0) return how;
+    return std::string(how) + " after " + std::to_string(result.bytes) + " of " +
+           std::to_string(total) + " bytes";
+}
+
+}  // namespace
+
+std::string FormatBytes(std::uint64_t bytes) {
+    if (bytes < 1024) return std::to_string(bytes) + " B";
+    static const char* const kUnits[] = {"KiB", "MiB", "GiB", "TiB"};
+    double value = static_cast<double>(bytes) / 1024.0;
+    int unit = 0;
+    while (value >= 1024.0 && unit < 3) {
+        value /= 1024.0;
+        ++unit;
+    }
+    return Printed("%.1f ", value) + kUnits[unit];
+}
+
+std::string FormatDuration(double seconds) {
+    const long long whole = seconds > 0 ? static_cast<long long>(std::ceil(seconds)) : 0;
+    char text[32];
+    if (whole >= 3600)
+        std::snprintf(text, sizeof text, "%lld:%02lld:%02lld", whole / 3600, whole / 60 % 60,
+                      whole % 60);
+    else
+        std::snprintf(text, sizeof text, "%lld:%02lld", whole / 60, whole % 60);
+    return text;
+}
+
+std::string LiveLine(const std::string& name, std::uint64_t sent, std::uint64_t total,
+                     std::optional<std::uint64_t> acknowledged, double elapsedSeconds) {
+    std::string line = name + "  " + std::to_string(Percent(sent, total)) + "%  " +
+                       FormatBytes(sent) + " of " + FormatBytes(total);
+    if (acknowledged) line += " (" + FormatBytes(*acknowledged) + " acknowledged)";
+    // The first moments give no useful rate.
+    if (elapsedSeconds < 0.2 || sent == 0) return line;
+    const double rate = static_cast<double>(sent) / elapsedSeconds;
+    line += "  " + FormatBytes(static_cast<std::uint64_t>(rate)) + "/s";
+    if (sent < total)
+        line += "  " + FormatDuration(static_cast<double>(total - sent) / rate) + " left";
+    return line;
+}
+
+std::string FinalLine(const std::string& name, const TargetResult& result, std::uint64_t total) {
+    switch (result.status) {
+        case ExitStatus::Success: {
+            std::string line = name + "  done, " + std::to_string(result.bytes) + " bytes (" +
+                               FormatBytes(result.bytes) + ") in " +
+                               Printed("%.2f s", result.seconds);
+            if (result.seconds > 0)
+                line += ", " +
+                        FormatBytes(static_cast<std::uint64_t>(static_cast<double>(result.bytes) /
+                                                               result.seconds)) +
+                        "/s";
+            return line + "\n";
+        }
+        case ExitStatus::Interrupted:
+            return name + "  " + Ending("interrupted", result, total) + ": " +
+                   Indented(result.error) + "\n";
+        default:
+            return name + "  " + Ending("failed", result, total) + ": " + Indented(result.error) +
+                   "\n";
+    }
+}
+
+}  // namespace sender

@@ -1,0 +1,26 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "send/target_result.h"
+
+namespace sender {
+
+// "512 B", "12.3 KiB", "4.0 MiB", "1.5 GiB".
+std::string FormatBytes(std::uint64_t bytes);
+// "0:07", "12:34", "1:02:03"; seconds rounded up.
+std::string FormatDuration(double seconds);
+
+// The line a running target is shown with: name, percent, bytes sent of total, what the
+// device acknowledged where that is known, throughput and time left, for example
+// "board7  42%  1.2 MiB of 2.9 MiB (1.1 MiB acknowledged)  3.1 MiB/s  0:01 left".
+std::string LiveLine(const std::string& name, std::uint64_t sent, std::uint64_t total,
+                     std::optional<std::uint64_t> acknowledged, double elapsedSeconds);
+
+// What a target ended with, closed by a line end: done with bytes and time, or the error,
+// whose further lines are indented under the first.
+std::string FinalLine(const std::string& name, const TargetResult& result, std::uint64_t total);
+
+}  // namespace sender

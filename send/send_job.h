@@ -1,0 +1,22 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "engine/file_kind.h"
+#include "engine/transfer_settings.h"
+
+namespace sender {
+
+// What every target's transfer shares: the source, open and already checked, and how to send.
+struct SendJob {
+    std::string sourcePath;
+    // Kept open by the caller for the whole run; each transfer reads it by position.
+    int sourceDescriptor = -1;
+    engine::FileKind kind = engine::FileKind::Flash;
+    // The length of the whole stream, for the progress shown.
+    std::uint64_t streamBytes = 0;
+    engine::TransferSettings settings;
+};
+
+}  // namespace sender

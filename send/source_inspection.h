@@ -1,0 +1,28 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "engine/file_kind.h"
+#include "send/check/check_report.h"
+
+namespace sender {
+
+// What one read of the whole source found, before any target is opened.
+struct SourceInspection {
+    std::uint64_t size = 0;
+    // Only when asked for: without SHA extensions it costs more than the check itself.
+    std::optional<std::string> sha256;
+    std::uint64_t streamBytes = 0;
+    // The check's verdict; none when the check was not asked for.
+    std::optional<check::CheckReport> report;
+};
+
+// Reads the source open on fd from its first byte to its end, by position, once: through the
+// check when runCheck is set, through the SHA-256 when digest is set, and in any case through
+// the stream length. A read failure raises a FileError, a signal raises Interrupted.
+SourceInspection InspectSource(int fd, const std::string& path, engine::FileKind kind,
+                               bool runCheck, bool digest);
+
+}  // namespace sender

@@ -1,0 +1,24 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "send/exit_status.h"
+
+namespace sender {
+
+// How one target's transfer ended.
+struct TargetResult {
+    // Success, TargetFailed or Interrupted.
+    ExitStatus status = ExitStatus::Success;
+    // Bytes of the stream handed on to the target, and source lines among them.
+    std::uint64_t bytes = 0;
+    std::uint64_t lines = 0;
+    double seconds = 0;
+    // What went wrong, in plain words; empty on success.
+    std::string error;
+
+    bool Succeeded() const { return status == ExitStatus::Success; }
+};
+
+}  // namespace sender

@@ -1,0 +1,163 @@
+#include "send/target_transfer.h"
+
+#include <memory>
+#include <stdexcept>
+#include <string>
+
+#include "engine/destination_opener.h"
+#include "engine/download_stream_writer.h"
+#include "engine/source_sender.h"
+#include "platform/posix/blocking_hook.h"
+#include "platform/posix/file_error.h"
+#include "platform/posix/line_reader.h"
+#include "send/connect_failure_text.h"
+#include "send/counting_stream.h"
+#include "send/interruption.h"
+#include "send/output_file_stream.h"
+#include "send/same_file.h"
+
+namespace sender {
+
+namespace {
+
+// A target that cannot be used, with the words that say why.
+class TargetUnusable : public std::runtime_error {
+  public:
+    using std::runtime_error::runtime_error;
+};
+
+TargetUnusable SourceAsTarget(const SendJob& job, const Target& target) {
+    return TargetUnusable("\"" + target.Resolved() + "\" is the source file \"" + job.sourcePath +
+                          "\" itself; nothing was written to it.");
+}
+
+void RefuseTheSource(const engine::DestinationStream& stream, const SendJob& job,
+                     const Target& target) {
+    if (stream.WritesTo(job.sourcePath)) throw SourceAsTarget(job, target);
+}
+
+std::unique_ptr<engine::DestinationStream> OpenOutput(const SendJob& job, const Target& target) {
+    std::unique_ptr<OutputFileStream> output =
+        OutputFileStream::Open(target.text, job.settings.limits);
+    // Truncating first would destroy the source before the refusal.
+    RefuseTheSource(*output, job, target);
+    output->Truncate();
+    return output;
+}
+
+std::unique_ptr<engine::DestinationStream> OpenTarget(const SendJob& job, const Target& target) {
+    if (target.kind == Target::Kind::OutputFile) return OpenOutput(job, target);
+    // Opening it would already fail on the source's own lock, with words that blame another
+    // program.
+    if (target.destination.kind == engine::Destination::Kind::LocalDevice &&
+        IsSameFile(job.sourceDescriptor, target.Resolved()))
+        throw SourceAsTarget(job, target);
+    engine::TransferSettings settings = job.settings;
+    settings.port = target.port;
+    engine::OpenedDestination opened = engine::OpenDestination(target.destination, settings);
+    if (!opened.stream)
+        throw TargetUnusable(ConnectFailureText(target.destination.text, target.port,
+                                                opened.failedStep, opened.socketError,
+                                                settings.limits.connectTimeout));
+    return std::move(opened.stream);
+}
+
+// Keeps what the device has acknowledged up to date for the display, from the sending thread,
+// which alone may use the stream: every so many lines, and while a wait calls the hook.
+class AcknowledgementSampler {
+  public:
+    explicit AcknowledgementSampler(TargetProgress& progress) : progress_(progress) {}
+    // Samples stream for the lifetime of the object, which must not outlive stream.
+    class Watching {
+      public:
+        Watching(AcknowledgementSampler& sampler, const engine::DestinationStream& stream)
+            : sampler_(sampler) {
+            sampler_.stream_ = &stream;
+        }
+        ~Watching() { sampler_.stream_ = nullptr; }
+        Watching(const Watching&) = delete;
+        Watching& operator=(const Watching&) = delete;
+
+      private:
+        AcknowledgementSampler& sampler_;
+    };
+
+    void Sample() {
+        if (!stream_) return;
+        if (const std::optional<std::uint64_t> pending = stream_->Unacknowledged())
+            progress_.SetUnacknowledged(*pending);
+    }
+
+  private:
+    TargetProgress& progress_;
+    const engine::DestinationStream* stream_ = nullptr;
+};
+
+// Keeps the line count and stops the send at the next line once a signal has arrived.
+class LineCounter : public engine::LineObserver {
+  public:
+    explicit LineCounter(AcknowledgementSampler& sampler) : sampler_(sampler) {}
+    void LineSent(std::uint64_t, std::uint64_t lines) override {
+        lines_ = lines;
+        SignalWatch::ThrowIfRequested();
+        // A system call a line would cost a third of the throughput.
+        if (lines % 1024 == 0) sampler_.Sample();
+    }
+    std::uint64_t Lines() const { return lines_; }
+
+  private:
+    AcknowledgementSampler& sampler_;
+    std::uint64_t lines_ = 0;
+};
+
+void Send(const SendJob& job, const Target& target, TargetProgress& progress,
+          AcknowledgementSampler& sampler, LineCounter& lines) {
+    SignalWatch::ThrowIfRequested();
+    const std::unique_ptr<engine::DestinationStream> stream = OpenTarget(job, target);
+    // The header would overwrite the start of the source before anything else could stop it.
+    RefuseTheSource(*stream, job, target);
+    CountingStream counted(*stream, progress);
+    const AcknowledgementSampler::Watching watching(sampler, *stream);
+    engine::DownloadStreamWriter writer(counted, job.kind);
+    writer.WriteHeader();
+    platform::LineReader source(job.sourceDescriptor, job.sourcePath, job.settings.readBufferSize);
+    engine::SendAfterHeader(writer, source, lines);
+    stream->Close();
+    progress.SetUnacknowledged(0);
+}
+
+}  // namespace
+
+TargetResult SendToTarget(const SendJob& job, const Target& target, TargetProgress& progress) {
+    AcknowledgementSampler sampler(progress);
+    const platform::ScopedBlockingHook whileWaiting([&sampler] {
+        SignalWatch::ThrowIfRequested();
+        sampler.Sample();
+    });
+    progress.Start();
+    TargetResult result;
+    LineCounter lines(sampler);
+    try {
+        Send(job, target, progress, sampler, lines);
+    } catch (const Interrupted&) {
+        result.status = ExitStatus::Interrupted;
+        result.error = std::string("Interrupted by ") + SignalWatch::SignalName() + ".";
+    } catch (const TargetUnusable& unusable) {
+        result.status = ExitStatus::TargetFailed;
+        result.error = unusable.what();
+    } catch (const platform::FileError& error) {
+        result.status = ExitStatus::TargetFailed;
+        result.error = error.Description();
+    } catch (const std::exception& error) {
+        result.status = ExitStatus::TargetFailed;
+        result.error = error.what();
+    }
+    result.bytes = progress.HandedOn();
+    result.lines = lines.Lines();
+    result.seconds =
+        std::chrono::duration<double>(TargetProgress::Clock::now() - progress.Started()).count();
+    progress.Finish();
+    return result;
+}
+
+}  // namespace sender

@@ -1,0 +1,29 @@
+#pragma once
+
+#include <chrono>
+#include <string>
+
+#include "platform/posix/unique_fd.h"
+
+namespace sender {
+
+// The file --log appends to, one line per target. Each line goes out in a single write on a
+// descriptor opened with O_APPEND, so that lines from several processes at once never mix.
+class TransferLog {
+  public:
+    // Opens path for appending, creating it; raises a FileError when it cannot.
+    explicit TransferLog(const std::string& path);
+
+    // Appends line, which must end with its line end, whole; raises a FileError when the
+    // system took less than all of it.
+    void Append(const std::string& line);
+
+  private:
+    std::string path_;
+    platform::UniqueFd fd_;
+};
+
+// The time as UTC in ISO 8601 with milliseconds, such as "2026-01-31T12:34:56.789Z".
+std::string UtcTimestamp(std::chrono::system_clock::time_point time);
+
+}  // namespace sender

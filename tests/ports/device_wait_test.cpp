@@ -1,0 +1,167 @@
+#include "platform/posix/device_wait.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <chrono>
+#include <fstream>
+#include <thread>
+#include <vector>
+
+#include "platform/posix/blocking_hook.h"
+#include "platform/posix/file_error.h"
+#include "support/temp_dir.h"
+#include "support/unprivileged.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+using platform::DeviceWaitReason;
+using platform::FileError;
+using platform::FileErrorCause;
+using Clock = std::chrono::steady_clock;
+
+struct Report {
+    std::string path;
+    DeviceWaitReason reason;
+    bool operator==(const Report& other) const {
+        return path == other.path && reason == other.reason;
+    }
+};
+
+// Makes the stand-in for a device node some time after it starts, as a second thread.
+class Later {
+  public:
+    Later(std::chrono::milliseconds delay, std::function<void()> action)
+        : thread_([delay, action = std::move(action)] {
+              std::this_thread::sleep_for(delay);
+              action();
+          }) {}
+    ~Later() { thread_.join(); }
+
+  private:
+    std::thread thread_;
+};
+
+void MakeFile(const std::string& path, mode_t mode) {
+    std::ofstream(path).put('\0');
+    ::chmod(path.c_str(), mode);
+}
+
+TEST(DeviceWait, ReturnsOnceTheNodeAppearsAndSaysItWaitedForThat) {
+    testing_support::TempDir dir;
+    const std::string node = dir.File("ttyUSB0");
+    std::vector<Report> reports;
+    const Later appear(300ms, [&] { ASSERT_EQ(::mkfifo(node.c_str(), 0666), 0); });
+    const auto start = Clock::now();
+    platform::WaitForDevice(node, 10s, [&](const std::string& path, DeviceWaitReason reason) {
+        reports.push_back({path, reason});
+    });
+    EXPECT_GE(Clock::now() - start, 300ms);
+    EXPECT_EQ(reports, (std::vector<Report>{{node, DeviceWaitReason::Appear}}));
+}
+
+TEST(DeviceWait, ANodeThatMayAlreadyBeOpenedIsNotWaitedFor) {
+    testing_support::TempDir dir;
+    const std::string node = dir.Write("ttyS0", "");
+    bool reported = false;
+    platform::WaitForDevice(node, 0ms,
+                            [&](const std::string&, DeviceWaitReason) { reported = true; });
+    EXPECT_FALSE(reported);
+}
+
+// Root may write anything, so the waiting user is an unprivileged child; the node appears
+// without access for it and is given access a moment later, as udev does.
+TEST(DeviceWait, WaitsForANewNodeToBecomeWritableForAUserWithout) {
+    testing_support::TempDir dir;
+    ASSERT_EQ(::chmod(dir.Path().c_str(), 0777), 0);
+    const std::string node = dir.File("ttyUSB0");
+    const Later appear(200ms, [&] { MakeFile(node, 0600); });
+    const Later permit(600ms, [&] { ::chmod(node.c_str(), 0666); });
+    const int status = testing_support::RunUnprivileged([&] {
+        std::vector<Report> reports;
+        platform::WaitForDevice(node, 10s, [&](const std::string& path, DeviceWaitReason reason) {
+            reports.push_back({path, reason});
+        });
+        const std::vector<Report> expected = {{node, DeviceWaitReason::Appear},
+                                              {node, DeviceWaitReason::BecomeAccessible}};
+        return reports == expected ? 0 : 1;
+    });
+    EXPECT_EQ(status, 0);
+}
+
+TEST(DeviceWait, TheBoundEndsTheWaitWithWhatNeverHappened) {
+    testing_support::TempDir dir;
+    ASSERT_EQ(::chmod(dir.Path().c_str(), 0777), 0);
+    const std::string absent = dir.File("ttyUSB9");
+    const std::string locked = dir.File("ttyS0");
+    MakeFile(locked, 0600);
+    struct Case {
+        std::string path;
+        FileErrorCause cause;
+        std::string description;
+    };
+    const Case cases[] = {
+        {absent, FileErrorCause::FileNotFound,
+         "\"" + absent + "\" was not found.\nIt did not appear within 0.3 seconds."},
+        {locked, FileErrorCause::AccessDenied,
+         "Access to \"" + locked +
+             "\" was denied.\nIt did not become writable within 0.3 seconds."},
+    };
+    for (const Case& row : cases) {
+        SCOPED_TRACE(row.path);
+        const int status = testing_support::RunUnprivileged([&] {
+            const auto start = Clock::now();
+            try {
+                platform::WaitForDevice(row.path, 300ms, {});
+                return 1;
+            } catch (const FileError& error) {
+                const auto waited = Clock::now() - start;
+                if (waited < 300ms || waited > 2s) return 2;
+                if (error.Cause() != row.cause) return 3;
+                if (error.Description() != row.description) return 4;
+                return 0;
+            }
+        });
+        EXPECT_EQ(status, 0);
+    }
+}
+
+TEST(DeviceWait, TheBlockingHookRunsWhileWaitingAndCanEndTheWait) {
+    testing_support::TempDir dir;
+    struct Stop {};
+    int calls = 0;
+    const platform::ScopedBlockingHook hook([&] {
+        if (++calls == 5) throw Stop{};
+    });
+    const auto start = Clock::now();
+    EXPECT_THROW(platform::WaitForDevice(dir.File("never"), 10s, {}, {W_OK, 100ms, 250ms, 20ms}),
+                 Stop);
+    EXPECT_LT(Clock::now() - start, 2s);
+}
+
+TEST(DeviceWait, APathThatCanNeverBecomeADeviceFailsAtOnce) {
+    testing_support::TempDir dir;
+    const std::string file = dir.Write("plain", "");
+    bool reported = false;
+    try {
+        platform::WaitForDevice(file + "/ttyUSB0", 10s,
+                                [&](const std::string&, DeviceWaitReason) { reported = true; });
+        FAIL() << "waited for a path below a file";
+    } catch (const FileError& error) {
+        EXPECT_EQ(error.Cause(), FileErrorCause::BadPath);
+    }
+    EXPECT_FALSE(reported);
+}
+
+TEST(DeviceWaitText, SaysWhatIsAwaited) {
+    EXPECT_EQ(platform::DeviceWaitText("/dev/ttyUSB0", DeviceWaitReason::Appear),
+              "waiting for /dev/ttyUSB0 to appear");
+    EXPECT_EQ(platform::DeviceWaitText("/dev/ttyUSB0", DeviceWaitReason::BecomeAccessible),
+              "waiting for /dev/ttyUSB0 to become writable");
+    EXPECT_EQ(
+        platform::DeviceWaitText("/dev/ttyUSB0", DeviceWaitReason::BecomeAccessible, R_OK | W_OK),
+        "waiting for /dev/ttyUSB0 to become readable and writable");
+}
+
+}  // namespace

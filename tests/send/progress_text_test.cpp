@@ -1,0 +1,48 @@
+// What the user reads on the live and final lines: percent that reaches 100 only at the end,
+// sizes in binary units, time left from the rate so far, and errors of several lines kept
+// readable under their target.
+#include "send/progress_text.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace {
+
+using sender::FinalLine;
+using sender::LiveLine;
+
+TEST(ProgressText, LiveLineShowsPercentBytesAcknowledgedRateAndTimeLeft) {
+    EXPECT_EQ(LiveLine("board7", 0, 3 << 20, 0, 0.0),
+              "board7  0%  0 B of 3.0 MiB (0 B acknowledged)");
+    EXPECT_EQ(LiveLine("board7", 1 << 20, 3 << 20, 3 << 18, 2.0),
+              "board7  33%  1.0 MiB of 3.0 MiB (768.0 KiB acknowledged)  512.0 KiB/s  0:04 left");
+    // One byte short of the end is not done yet.
+    EXPECT_EQ(LiveLine("COM1:", 999, 1000, std::nullopt, 1.0).substr(0, 10), "COM1:  99%");
+    EXPECT_EQ(LiveLine("COM1:", 1000, 1000, std::nullopt, 1.0),
+              "COM1:  100%  1000 B of 1000 B  1000 B/s");
+}
+
+TEST(ProgressText, LongTransfersCountHours) {
+    EXPECT_EQ(sender::FormatDuration(59.2), "1:00");
+    EXPECT_EQ(sender::FormatDuration(3723), "1:02:03");
+    EXPECT_EQ(sender::FormatBytes(5ull << 30), "5.0 GiB");
+}
+
+TEST(ProgressText, FinalLinesSayDoneOrTheErrorIndented) {
+    sender::TargetResult done;
+    done.bytes = 2048;
+    done.seconds = 0.5;
+    EXPECT_EQ(FinalLine("board7", done, 2048),
+              "board7  done, 2048 bytes (2.0 KiB) in 0.50 s, 4.0 KiB/s\n");
+
+    sender::TargetResult failed;
+    failed.status = sender::ExitStatus::TargetFailed;
+    failed.bytes = 10;
+    failed.error = "Access to \"/dev/ttyS0\" was denied.\nSystem error: Permission denied.";
+    EXPECT_EQ(FinalLine("COM1:", failed, 2048),
+              "COM1:  failed after 10 of 2048 bytes: Access to \"/dev/ttyS0\" was denied.\n"
+              "  System error: Permission denied.\n");
+}
+
+}  // namespace
