@@ -264,8 +264,9 @@ void BenchPacing(ResultTable& table, const Options& options, const testing_suppo
     const int answered = options.tiny ? 200 : 2000;
     const BenchSource handshake = SRecordSource(dir, answered * SourceGenerator::kRecordLineBytes);
     Announce("brindlecast-send --expect OK, " + std::to_string(answered) + " lines");
-    const PairedTiming roundTrip =
-        bench::TimeExpectRoundTrip(BRINDLECAST_SEND_PROGRAM, handshake, options.repeats);
+    const PairedTiming roundTrip = bench::TimeExpectRoundTrip(
+        BRINDLECAST_SEND_PROGRAM, SiblingProgram("brindlecast_handshake_floor"), handshake,
+        options.repeats);
     const double mib = handshake.FramedMiB();
     table.AddRatio("expect_roundtrip", "--expect OK, " + std::to_string(answered) + " lines",
                    handshake.label, mib / roundTrip.firstSeconds, mib / roundTrip.secondSeconds,

@@ -18,8 +18,9 @@ PacedTiming TimePacedLines(const std::string& sendProgram, const BenchSource& so
                            int lineDelayMs, int repeats);
 
 // brindlecast-send --expect OK to a device that answers every line (first) against a plain
-// loop that sends each record of the stream and blocks reading its answer (second).
-PairedTiming TimeExpectRoundTrip(const std::string& sendProgram, const BenchSource& source,
-                                 int repeats);
+// loop that sends each record of the stream and blocks reading its answer (second), each a
+// whole process.
+PairedTiming TimeExpectRoundTrip(const std::string& sendProgram, const std::string& floorProgram,
+                                 const BenchSource& source, int repeats);
 
 }  // namespace bench
