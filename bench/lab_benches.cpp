@@ -9,11 +9,17 @@
 #include "bench/silent_ui.h"
 #include "engine/transfer_procedure.h"
 #include "lab/device_lab.h"
-#include "lab/sha256.h"
+#include "send/sha256.h"
 
 namespace bench {
 
 namespace {
+
+std::string DigestOf(const std::string& bytes) {
+    sender::Sha256 hash;
+    hash.Update(bytes.data(), bytes.size());
+    return hash.HexDigest();
+}
 
 using namespace std::chrono_literals;
 
@@ -24,7 +30,7 @@ constexpr std::chrono::milliseconds kRunBound = 120s;
 class RoundTrip50 {
   public:
     explicit RoundTrip50(const BenchSource& source)
-        : source_(source), digest_(lab::Sha256::Of(source.framed.Bytes())) {
+        : source_(source), digest_(DigestOf(source.framed.Bytes())) {
         lab::DeviceSpec spec;
         spec.link.delay = 25ms;
         spec.keepNoBytes = true;

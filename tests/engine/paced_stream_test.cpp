@@ -63,12 +63,14 @@ TEST(PacedStream, ACharacterDelaySendsEachByteAloneAndEveryRecordIsFlushedBefore
 class Handshake : public ::testing::Test {
   protected:
     void Send(LoopbackReceiver& device, const Pacing& pacing) {
-        engine::TransferSettings settings = testing_support::QuickSettings(device.Port());
+        Send({engine::Destination::Kind::NetworkHost, "127.0.0.1"}, device.Port(), pacing);
+    }
+    void Send(const engine::Destination& destination, std::uint16_t port, const Pacing& pacing) {
+        engine::TransferSettings settings = testing_support::QuickSettings(port);
         settings.readsAnswers = true;
-        engine::OpenedDestination opened = engine::OpenDestination(
-            {engine::Destination::Kind::NetworkHost, "127.0.0.1"}, settings);
+        engine::OpenedDestination opened = engine::OpenDestination(destination, settings);
         ASSERT_NE(opened.stream, nullptr);
-        PacedStream stream(std::move(opened.stream), pacing, "127.0.0.1", milliseconds(10));
+        PacedStream stream(std::move(opened.stream), pacing, destination.text, milliseconds(10));
         platform::SourceFile source(dir_.Write("main.hex", body_));
         engine::DownloadStreamWriter writer(stream, engine::FileKind::Flash);
         writer.WriteHeader();
@@ -91,17 +93,7 @@ class Handshake : public ::testing::Test {
 
 TEST_F(Handshake, ASerialDeviceIsReadForItsAnswersToo) {
     testing_support::TalkingLine device("", "OK\r\n");
-    engine::TransferSettings settings = testing_support::QuickSettings();
-    settings.readsAnswers = true;
-    engine::OpenedDestination opened =
-        engine::OpenDestination({engine::Destination::Kind::LocalDevice, device.Path()}, settings);
-    PacedStream stream(std::move(opened.stream), Expecting("OK"), device.Path(), milliseconds(10));
-    platform::SourceFile source(dir_.Write("main.hex", body_));
-    engine::DownloadStreamWriter writer(stream, engine::FileKind::Flash);
-    writer.WriteHeader();
-    NoAnswers progress;
-    engine::SendAfterHeader(writer, source.Lines(), progress);
-    stream.Close();
+    Send({engine::Destination::Kind::LocalDevice, device.Path()}, 0, Expecting("OK"));
     EXPECT_EQ(device.Received(), testing_support::FlashStream(body_));
 }
 
