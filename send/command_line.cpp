@@ -5,7 +5,6 @@
 
 #include "engine/destination.h"
 #include "engine/destination_resolver.h"
-#include "platform/posix/usb_target.h"
 #include "send/exit_status.h"
 
 namespace sender {
@@ -73,8 +72,7 @@ void CheckTargetOptions(const Options& options) {
         throw Usage(problem);
     for (const std::string& target : options.targets)
         if (engine::DestinationResolver::Resolve(target).kind ==
-                engine::Destination::Kind::NetworkHost &&
-            !platform::IsUsbTarget(target))
+            engine::Destination::Kind::NetworkHost)
             throw Usage("\"" + target +
                         "\" is a network host: --baud, --data-bits, --parity, --stop-bits and "
                         "--flow apply to serial lines only");
