@@ -181,6 +181,21 @@ void BenchLab(ResultTable& table, const Options& options, const BenchSource& sou
                      source.FramedMiB() / timings.perWriteSeconds);
 }
 
+// brindlecast-send to many lab devices at once, each behind a slow link: the sends wait on
+// their links, so they must overlap. Each figure is one device's throughput, alone (the
+// baseline) and among all of them.
+void BenchLabFanout(ResultTable& table, const Options& options, const BenchSource& source) {
+    const std::string devices = std::to_string(bench::kLabFanoutDevices);
+    Announce("the lab, " + devices + " devices at once, 20 ms round trip each, " + source.label);
+    const PairedTiming timing =
+        bench::TimeLabFanout(BRINDLECAST_SEND_PROGRAM, source, options.repeats);
+    table.AddRatio("fanout_" + devices + "_rtt20",
+                   "brindlecast-send, " + devices + " lab devices, 20 ms", source.label,
+                   source.FramedMiB() / timing.firstSeconds,
+                   source.FramedMiB() / timing.secondSeconds, timing.secondOverFirst,
+                   bench::kLabFanoutMinimumRatio);
+}
+
 // The growth of a transfer of source to /dev/null, measured in a child process; the source
 // goes again afterwards, since it may be large.
 void AddMemoryRow(ResultTable& table, const Options& options, const std::string& source,
@@ -280,7 +295,10 @@ int main(int argc, char** argv) {
             Announce("the dialog");
             bench::BenchDialog(table, flash[1], LongRunRepeats(options));
         }
-        if (options.Wants("lab")) BenchLab(table, options, flash[1]);
+        if (options.Wants("lab")) {
+            BenchLab(table, options, flash[1]);
+            BenchLabFanout(table, options, flash[0]);
+        }
     } catch (const std::exception& error) {
         std::fprintf(stderr, "benchmark failed: %s\n", error.what());
         return 1;
