@@ -40,6 +40,10 @@ using bench::kMinimumRatio;
 
 constexpr std::uint64_t kMiB = 1 << 20;
 
+// Small enough that one send over a 20 ms round trip is a matter of round trips, not of
+// throughput, also for the lab's own links and devices on a machine of two cores.
+constexpr std::uint64_t kLabFanoutBytes = 16 * 1024;
+
 struct Sizes {
     std::uint64_t small, medium, large;  // medium and large one to eight, for scaling
     std::uint64_t memoryLines, memoryLine;
@@ -297,7 +301,7 @@ int main(int argc, char** argv) {
         }
         if (options.Wants("lab")) {
             BenchLab(table, options, flash[1]);
-            BenchLabFanout(table, options, flash[0]);
+            BenchLabFanout(table, options, SRecordSource(dir, kLabFanoutBytes));
         }
     } catch (const std::exception& error) {
         std::fprintf(stderr, "benchmark failed: %s\n", error.what());
