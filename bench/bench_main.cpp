@@ -23,6 +23,7 @@
 #include "bench/dialog_bench.h"
 #include "bench/lab_benches.h"
 #include "bench/memory_probe.h"
+#include "bench/pacing_benches.h"
 #include "bench/result_table.h"
 #include "bench/source_generator.h"
 #include "bench/targets.h"
@@ -102,7 +103,7 @@ Options Parse(int argc, char** argv) {
         } else {
             std::fprintf(stderr,
                          "usage: %s [--tiny] [--repeats N] [--probe PATH] "
-                         "[--only network,serial,file,memory,dialog,lab,cli]\n",
+                         "[--only network,serial,file,memory,dialog,lab,cli,pacing]\n",
                          argv[0]);
             std::exit(2);
         }
@@ -266,6 +267,31 @@ void BenchCli(ResultTable& table, const Options& options, const BenchSource& sou
                    check.secondOverFirst, bench::kMinimumCheckVsSrecInfo);
 }
 
+// Slow devices through brindlecast-send: a paced send's time against the delays it asked
+// for, and the handshake against a loop doing one send and one blocking read a record.
+void BenchPacing(ResultTable& table, const Options& options, const testing_support::TempDir& dir) {
+    const int lines = options.tiny ? 50 : 500;
+    const BenchSource paced = SRecordSource(dir, lines * SourceGenerator::kRecordLineBytes);
+    Announce("brindlecast-send --line-delay 2, " + std::to_string(lines) + " lines to a pty");
+    const bench::PacedTiming timing =
+        bench::TimePacedLines(BRINDLECAST_SEND_PROGRAM, paced, 2, options.repeats);
+    table.AddRange("paced_lines",
+                   "--line-delay 2, " + std::to_string(lines) + " lines: (delays + unpaced) / time",
+                   (timing.delaySeconds + timing.unpacedSeconds) / timing.pacedSeconds,
+                   bench::kMinimumPacingRatio, 1.5);
+
+    const int answered = options.tiny ? 200 : 2000;
+    const BenchSource handshake = SRecordSource(dir, answered * SourceGenerator::kRecordLineBytes);
+    Announce("brindlecast-send --expect OK, " + std::to_string(answered) + " lines");
+    const PairedTiming roundTrip = bench::TimeExpectRoundTrip(
+        BRINDLECAST_SEND_PROGRAM, SiblingProgram("brindlecast_handshake_floor"), handshake,
+        options.repeats);
+    const double mib = handshake.FramedMiB();
+    table.AddRatio("expect_roundtrip", "--expect OK, " + std::to_string(answered) + " lines",
+                   handshake.label, mib / roundTrip.firstSeconds, mib / roundTrip.secondSeconds,
+                   roundTrip.secondOverFirst, bench::kMinimumRatio);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -303,6 +329,7 @@ int main(int argc, char** argv) {
             BenchLab(table, options, flash[1]);
             BenchLabFanout(table, options, SRecordSource(dir, kLabFanoutBytes));
         }
+        if (options.Wants("pacing")) BenchPacing(table, options, dir);
     } catch (const std::exception& error) {
         std::fprintf(stderr, "benchmark failed: %s\n", error.what());
         return 1;

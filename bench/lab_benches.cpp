@@ -11,11 +11,17 @@
 #include "bench/silent_ui.h"
 #include "engine/transfer_procedure.h"
 #include "lab/device_lab.h"
-#include "lab/sha256.h"
+#include "send/sha256.h"
 
 namespace bench {
 
 namespace {
+
+std::string DigestOf(const std::string& bytes) {
+    sender::Sha256 hash;
+    hash.Update(bytes.data(), bytes.size());
+    return hash.HexDigest();
+}
 
 using namespace std::chrono_literals;
 
@@ -39,7 +45,7 @@ void RequireStream(const lab::Device& device, int connection, const BenchSource&
 class RoundTrip50 {
   public:
     explicit RoundTrip50(const BenchSource& source)
-        : source_(source), digest_(lab::Sha256::Of(source.framed.Bytes())) {
+        : source_(source), digest_(DigestOf(source.framed.Bytes())) {
         lab::DeviceSpec spec;
         spec.link.delay = 25ms;
         spec.keepNoBytes = true;
@@ -100,7 +106,7 @@ class Fanout20 {
     Fanout20(std::string sendProgram, const BenchSource& source)
         : sendProgram_(std::move(sendProgram)),
           source_(source),
-          digest_(lab::Sha256::Of(source.framed.Bytes())) {
+          digest_(DigestOf(source.framed.Bytes())) {
         lab::DeviceSpec spec;
         spec.link.delay = 10ms;
         spec.keepNoBytes = true;

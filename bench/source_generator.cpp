@@ -9,7 +9,6 @@ namespace bench {
 namespace {
 
 constexpr int kDataBytesPerRecord = 32;
-constexpr std::uint64_t kRecordLineBytes = 80;  // "S3", count, address, data, checksum, CR LF
 constexpr std::size_t kChunkBytes = 1 << 20;
 
 // Collects text and writes it out in large pieces, so generating 1 GiB stays quick.

@@ -9,6 +9,9 @@ namespace bench {
 // alone, so that every run sends the same bytes.
 class SourceGenerator {
   public:
+    // The bytes of one S-record line: "S3", count, address, data, checksum, CR LF.
+    static constexpr std::uint64_t kRecordLineBytes = 80;
+
     // S3 records of 32 data bytes at rising addresses, 78 characters and CR LF each, as many
     // as fit in bytes. Returns the file's size.
     static std::uint64_t WriteSRecords(const std::string& path, std::uint64_t bytes);

@@ -16,4 +16,7 @@ inline constexpr double kCheckCostMinimumRatio = 0.97;
 inline constexpr int kFanoutTargets = 8;
 inline constexpr double kFanoutMinimumRatio = 0.6;
 
+// A paced send may take no more than a twentieth longer than its delays and its unpaced time.
+inline constexpr double kMinimumPacingRatio = 0.95;
+
 }  // namespace bench

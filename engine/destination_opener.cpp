@@ -33,7 +33,8 @@ OpenedDestination OpenDestination(const Destination& destination,
     if (destination.kind == Destination::Kind::NetworkHost)
         return OpenNetwork(destination.text, settings);
     OpenedDestination opened;
-    opened.stream = LocalDeviceStream::Open(destination.text, settings.limits, settings.serial);
+    opened.stream = LocalDeviceStream::Open(destination.text, settings.limits, settings.serial,
+                                            settings.readsAnswers);
     return opened;
 }
 

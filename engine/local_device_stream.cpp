@@ -4,8 +4,10 @@ namespace engine {
 
 std::unique_ptr<LocalDeviceStream> LocalDeviceStream::Open(const std::string& path,
                                                            platform::WaitLimits limits,
-                                                           const platform::SerialSettings& line) {
-    return std::unique_ptr<LocalDeviceStream>(new LocalDeviceStream(path, limits, line));
+                                                           const platform::SerialSettings& line,
+                                                           bool readsAnswers) {
+    return std::unique_ptr<LocalDeviceStream>(
+        new LocalDeviceStream(path, limits, line, readsAnswers));
 }
 
 }  // namespace engine

@@ -18,17 +18,21 @@ class LocalDeviceStream : public DestinationStream {
     // given cannot be had (platform::NotASerialLine when it is no serial line).
     static std::unique_ptr<LocalDeviceStream> Open(const std::string& path,
                                                    platform::WaitLimits limits = {},
-                                                   const platform::SerialSettings& line = {});
+                                                   const platform::SerialSettings& line = {},
+                                                   bool readsAnswers = false);
 
     void Write(const char* bytes, size_t count) override { device_.Write(bytes, count); }
+    size_t Receive(char* buffer, size_t capacity, std::chrono::milliseconds timeout) override {
+        return device_.Receive(buffer, capacity, timeout);
+    }
     void Flush() override { device_.Flush(); }
     void Close() override { device_.Close(); }
     bool WritesTo(const std::string& path) const override { return device_.IsSameFileAs(path); }
 
   private:
     LocalDeviceStream(const std::string& path, platform::WaitLimits limits,
-                      const platform::SerialSettings& line)
-        : device_(path, limits, line) {}
+                      const platform::SerialSettings& line, bool readsAnswers)
+        : device_(path, limits, line, readsAnswers) {}
 
     platform::DeviceFile device_;
 };

@@ -6,6 +6,7 @@
 
 #include "platform/posix/file_error.h"
 #include "platform/posix/poll_with_hook.h"
+#include "platform/posix/precise_timers.h"
 
 namespace engine {
 
@@ -47,11 +48,15 @@ PacedStream::PacedStream(std::unique_ptr<DestinationStream> inner, Pacing pacing
     : inner_(std::move(inner)),
       pacing_(std::move(pacing)),
       name_(std::move(name)),
-      hookInterval_(hookInterval) {}
+      hookInterval_(hookInterval) {
+    if (pacing_.lineDelay.count() > 0 || pacing_.charDelay.count() > 0)
+        platform::AskForPreciseTimers();
+}
 
 void PacedStream::Write(const char* bytes, size_t count) {
     if (recordOpen_) FinishRecord();
     recordOpen_ = true;
+    flushed_ = false;
     ++records_;
     if (pacing_.charDelay.count() == 0) {
         inner_->Write(bytes, count);
@@ -81,7 +86,8 @@ void PacedStream::Close() {
 
 void PacedStream::FinishRecord() {
     recordOpen_ = false;
-    inner_->Flush();
+    // The writer flushes most records itself; the rest are flushed before the pause.
+    if (!flushed_) Flush();
     Pause(pacing_.lineDelay);
     if (pacing_.ReadsAnswers()) AwaitAnswer();
 }

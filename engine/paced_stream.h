@@ -21,7 +21,10 @@ class PacedStream : public DestinationStream {
 
     // One record: the pacing of the record before it is finished first.
     void Write(const char* bytes, size_t count) override;
-    void Flush() override { inner_->Flush(); }
+    void Flush() override {
+        inner_->Flush();
+        flushed_ = true;
+    }
     // Finishes the last record's pacing, then closes.
     void Close() override;
     bool WritesTo(const std::string& path) const override { return inner_->WritesTo(path); }
@@ -40,6 +43,7 @@ class PacedStream : public DestinationStream {
     std::string name_;
     std::chrono::milliseconds hookInterval_;
     bool recordOpen_ = false;
+    bool flushed_ = false;  // since the record was written
     std::uint64_t records_ = 0;
     std::string answer_;  // what the device has said since the last record was answered
 };

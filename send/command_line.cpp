@@ -4,6 +4,8 @@
 #include <sstream>
 
 #include "engine/destination.h"
+#include "engine/destination_resolver.h"
+#include "platform/posix/usb_target.h"
 #include "send/exit_status.h"
 
 namespace sender {
@@ -21,6 +23,8 @@ constexpr char kFooter[] =
     "  NAME:            a local device or existing file, closed by a colon:\n"
     "                   COM1: (/dev/ttyS0), LPT2: (/dev/lp1), /dev/ttyUSB0:, /tmp/out.bin:\n"
     "  HOST             a host name or IPv4 address, on TCP port 666 or --port\n"
+    "and, of this program's own:\n"
+    "  usb:VID:PID[:SERIAL]  the serial port of that USB adapter (ids in hex; see --list)\n"
     "\n"
     "Exit status:\n"
     "  0    every target got the whole stream and was closed\n"
@@ -38,9 +42,70 @@ struct RawOptions {
     std::string kind;
     bool quiet = false;
     bool verbose = false;
+    std::string parity;
+    std::string flow;
+    std::optional<std::string> expect;
+    std::optional<std::string> expectRegex;
+    std::optional<std::string> nak;
+    std::optional<std::string> nakRegex;
+    unsigned lineDelayMs = 0;
+    unsigned charDelayMs = 0;
+    unsigned expectTimeoutMs = 2000;
+    std::optional<double> waitSeconds;
 };
 
+void CheckListing(const Options& options) {
+    if (!options.source.empty() || !options.targets.empty())
+        throw Usage("--list lists the ports and sends nothing: give no FILE or TARGET");
+    if (options.output || options.checkOnly || options.logPath)
+        throw Usage("--list goes with --json only");
+}
+
+// Serial settings and pacing act on what a target is: checked once the targets are known.
+void CheckTargetOptions(const Options& options) {
+    if (options.serial.Empty() && !options.pacing.Any() && !options.wait) return;
+    if (options.output || options.checkOnly)
+        throw Usage(std::string(options.output ? "--output" : "--check-only") +
+                    " sends to no device: line settings, pacing, answers and --wait do not "
+                    "apply");
+    if (options.serial.Empty()) return;
+    if (const std::string problem = platform::SettingsProblem(options.serial); !problem.empty())
+        throw Usage(problem);
+    for (const std::string& target : options.targets)
+        if (engine::DestinationResolver::Resolve(target).kind ==
+                engine::Destination::Kind::NetworkHost &&
+            !platform::IsUsbTarget(target))
+            throw Usage("\"" + target +
+                        "\" is a network host: --baud, --data-bits, --parity, --stop-bits and "
+                        "--flow apply to serial lines only");
+}
+
+engine::AnswerPattern Pattern(const std::optional<std::string>& text,
+                              const std::optional<std::string>& regex, const char* option) {
+    if (text) return engine::AnswerPattern::Text(*text);
+    try {
+        return engine::AnswerPattern::Regex(*regex);
+    } catch (const std::regex_error& error) {
+        throw Usage(std::string(option) + " \"" + *regex +
+                    "\" is no extended regular expression: " + error.what());
+    }
+}
+
+void TakeDeviceOptions(Options& options, const RawOptions& raw) {
+    if (!raw.parity.empty()) options.serial.parity = platform::ParityFromName(raw.parity);
+    if (!raw.flow.empty()) options.serial.flow = platform::FlowControlFromName(raw.flow);
+    options.pacing.lineDelay = std::chrono::milliseconds(raw.lineDelayMs);
+    options.pacing.charDelay = std::chrono::milliseconds(raw.charDelayMs);
+    options.pacing.expectTimeout = std::chrono::milliseconds(raw.expectTimeoutMs);
+    if (raw.expect || raw.expectRegex)
+        options.pacing.expect = Pattern(raw.expect, raw.expectRegex, "--expect-regex");
+    if (raw.nak || raw.nakRegex) options.pacing.nak = Pattern(raw.nak, raw.nakRegex, "--nak-regex");
+    if (raw.waitSeconds)
+        options.wait = std::chrono::milliseconds(static_cast<long long>(*raw.waitSeconds * 1000));
+}
+
 void CheckCombination(const Options& options, const RawOptions& raw) {
+    if (options.source.empty()) throw Usage("FILE is required (or --list)");
     if (options.checkOnly && !options.targets.empty())
         throw Usage("--check-only sends nothing: give no TARGET");
     if (options.output && !options.targets.empty())
@@ -66,6 +131,58 @@ engine::FileKind KindFor(const std::string& source, const std::string& kindText)
     return *kind;
 }
 
+void DescribeDeviceOptions(CLI::App& app, Options& options, RawOptions& raw) {
+    app.add_flag("--list", options.list,
+                 "list the machine's serial and parallel ports (with --json, as JSON); send "
+                 "nothing");
+    app.add_option("--wait", raw.waitSeconds,
+                   "wait up to SECONDS for a local target to appear and become writable")
+        ->check(CLI::Range(0.0, 86400.0))
+        ->type_name("SECONDS");
+    app.add_option("--baud", options.serial.baud, "serial line speed, any rate the driver takes")
+        ->check(CLI::Range(1u, 100000000u))
+        ->type_name("N");
+    app.add_option("--data-bits", options.serial.dataBits, "serial data bits")
+        ->check(CLI::Range(5, 8))
+        ->type_name("5..8");
+    app.add_option("--parity", raw.parity, "serial parity")
+        ->check(CLI::IsMember({"none", "even", "odd"}))
+        ->type_name("none|even|odd");
+    app.add_option("--stop-bits", options.serial.stopBits, "serial stop bits")
+        ->check(CLI::IsMember({1, 2}))
+        ->type_name("1|2");
+    app.add_option("--flow", raw.flow, "serial flow control")
+        ->check(CLI::IsMember({"none", "rtscts", "xonxoff"}))
+        ->type_name("none|rtscts|xonxoff");
+    app.add_option("--line-delay", raw.lineDelayMs, "pause MS after each record has been flushed")
+        ->check(CLI::Range(0u, 600000u))
+        ->type_name("MS");
+    app.add_option("--char-delay", raw.charDelayMs,
+                   "pause MS between the bytes of a record (one write a byte)")
+        ->check(CLI::Range(0u, 60000u))
+        ->type_name("MS");
+    CLI::Option* expect =
+        app.add_option("--expect", raw.expect, "after each record, wait for the device to say TEXT")
+            ->type_name("TEXT");
+    CLI::Option* expectRegex =
+        app.add_option("--expect-regex", raw.expectRegex,
+                       "after each record, wait for an answer matching the extended regular "
+                       "expression RE")
+            ->type_name("RE");
+    expect->excludes(expectRegex);
+    app.add_option("--expect-timeout", raw.expectTimeoutMs,
+                   "how long to wait for each answer (default 2000)")
+        ->check(CLI::Range(1u, 3600000u))
+        ->type_name("MS");
+    CLI::Option* nak =
+        app.add_option("--nak", raw.nak, "end the transfer when the device says TEXT")
+            ->type_name("TEXT");
+    CLI::Option* nakRegex = app.add_option("--nak-regex", raw.nakRegex,
+                                           "end the transfer when the device's answer matches RE")
+                                ->type_name("RE");
+    nak->excludes(nakRegex);
+}
+
 void Describe(CLI::App& app, Options& options, RawOptions& raw) {
     app.description(kDescription);
     app.failure_message([](const CLI::App*, const CLI::Error& error) {
@@ -74,8 +191,7 @@ void Describe(CLI::App& app, Options& options, RawOptions& raw) {
     });
     app.footer(kFooter);
     app.set_version_flag("--version", "brindlecast-send " BRINDLECAST_VERSION);
-    app.add_option("FILE", options.source, "the S-record (.hex) or Altera table (.ttf) to send")
-        ->required();
+    app.add_option("FILE", options.source, "the S-record (.hex) or Altera table (.ttf) to send");
     app.add_option("TARGET", options.targets, "where to send it; several are sent to at once");
     app.add_option("--kind", raw.kind, "the file's kind, for a name without the usual extension")
         ->check(CLI::IsMember({"flash", "altera"}))
@@ -111,6 +227,7 @@ void Describe(CLI::App& app, Options& options, RawOptions& raw) {
     app.add_option("--log", options.logPath,
                    "append one JSON line per target to FILE (safe from several processes)")
         ->type_name("FILE");
+    DescribeDeviceOptions(app, options, raw);
 }
 
 }  // namespace
@@ -128,7 +245,14 @@ ParsedCommandLine ParseCommandLine(int argc, const char* const* argv) {
     ParsedCommandLine parsed;
     try {
         app.parse(argc, argv);
+        TakeDeviceOptions(options, raw);
+        if (options.list) {
+            CheckListing(options);
+            parsed.options = std::move(options);
+            return parsed;
+        }
         CheckCombination(options, raw);
+        CheckTargetOptions(options);
         options.kind = KindFor(options.source, raw.kind);
         options.verbosity = raw.quiet     ? Verbosity::Quiet
                             : raw.verbose ? Verbosity::Verbose

@@ -1,11 +1,14 @@
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "engine/file_kind.h"
+#include "engine/pacing.h"
+#include "platform/posix/serial_settings.h"
 
 namespace sender {
 
@@ -28,6 +31,14 @@ struct Options {
     bool json = false;
     Verbosity verbosity = Verbosity::Normal;
     std::optional<std::string> logPath;
+    // What a serial line target's settings become while it is sent to.
+    platform::SerialSettings serial;
+    // How slow devices are served: delays and the answer to wait for after each record.
+    engine::Pacing pacing;
+    // How long a local target may take to appear or to become writable; none waits not.
+    std::optional<std::chrono::milliseconds> wait;
+    // Lists the machine's serial and parallel ports instead of sending.
+    bool list = false;
 
     // The TCP port for the target at index.
     std::uint16_t PortFor(std::size_t index) const;

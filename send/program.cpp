@@ -24,6 +24,7 @@
 #include "send/json_report.h"
 #include "send/output_channel.h"
 #include "send/parallel_runner.h"
+#include "send/port_listing.h"
 #include "send/progress_display.h"
 #include "send/source_inspection.h"
 #include "send/target.h"
@@ -173,6 +174,11 @@ ExitStatus Run::SendAll(int sourceDescriptor, std::uint64_t streamBytes) {
     job.sourceDescriptor = sourceDescriptor;
     job.kind = options_.kind;
     job.streamBytes = streamBytes;
+    job.settings.serial = options_.serial;
+    job.pacing = options_.pacing;
+    job.wait = options_.wait;
+    if (options_.verbosity != Verbosity::Quiet)
+        job.say = [this](const std::string& text) { Say(text); };
     std::deque<TargetProgress> progress(targets_.size());
     ProgressDisplay display(err_, StandardErrorIsLive(), options_.verbosity, targets_, progress,
                             streamBytes);
@@ -248,6 +254,7 @@ int RunProgram(int argc, const char* const* argv) {
         OutputChannel(STDERR_FILENO).Write(parsed.standardError);
         return parsed.exitCode;
     }
+    if (parsed.options->list) return ListPorts(parsed.options->json);
     if (!platform::InitSockets()) {
         OutputChannel(STDERR_FILENO).Write(std::string(kPrefix) + "SIGPIPE cannot be ignored.\n");
         return Code(ExitStatus::TargetFailed);

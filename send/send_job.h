@@ -1,9 +1,13 @@
 #pragma once
 
+#include <chrono>
 #include <cstdint>
+#include <functional>
+#include <optional>
 #include <string>
 
 #include "engine/file_kind.h"
+#include "engine/pacing.h"
 #include "engine/transfer_settings.h"
 
 namespace sender {
@@ -17,6 +21,12 @@ struct SendJob {
     // The length of the whole stream, for the progress shown.
     std::uint64_t streamBytes = 0;
     engine::TransferSettings settings;
+    // How slow devices are served; nothing special by default.
+    engine::Pacing pacing;
+    // How long a local target may take to appear and become writable.
+    std::optional<std::chrono::milliseconds> wait;
+    // Says what a transfer is waiting for, from the transfer's thread.
+    std::function<void(const std::string&)> say;
 };
 
 }  // namespace sender

@@ -2,11 +2,13 @@
 
 #include "engine/destination_resolver.h"
 #include "platform/posix/device_names.h"
+#include "platform/posix/usb_target.h"
 
 namespace sender {
 
 std::string Target::Resolved() const {
     if (kind == Kind::OutputFile) return text == "-" ? "standard output" : text;
+    if (usb) return text;
     if (destination.kind == engine::Destination::Kind::LocalDevice)
         return platform::DevicePathFor(destination.text);
     return destination.text + " port " + std::to_string(port);
@@ -26,7 +28,10 @@ std::vector<Target> TargetsFrom(const Options& options) {
     for (std::size_t i = 0; i < options.targets.size(); ++i) {
         Target target;
         target.text = options.targets[i];
-        target.destination = engine::DestinationResolver::Resolve(target.text);
+        target.usb = platform::IsUsbTarget(target.text);
+        target.destination =
+            target.usb ? engine::Destination{engine::Destination::Kind::LocalDevice, target.text}
+                       : engine::DestinationResolver::Resolve(target.text);
         target.port = options.PortFor(i);
         targets.push_back(target);
     }

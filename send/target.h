@@ -17,6 +17,8 @@ struct Target {
     std::string text;  // as the user gave it
     engine::Destination destination;
     std::uint16_t port = engine::kDevicePort;
+    // A usb:VID:PID[:SERIAL] identity, resolved to its port's path when it is opened.
+    bool usb = false;
 
     // What the target stands for: a device's path, "HOST port N", or the output file.
     std::string Resolved() const;

@@ -1,15 +1,23 @@
 #include "send/target_transfer.h"
 
+#include <unistd.h>
+
 #include <memory>
 #include <stdexcept>
 #include <string>
 
 #include "engine/destination_opener.h"
 #include "engine/download_stream_writer.h"
+#include "engine/paced_stream.h"
 #include "engine/source_sender.h"
 #include "platform/posix/blocking_hook.h"
+#include "platform/posix/device_names.h"
+#include "platform/posix/device_wait.h"
 #include "platform/posix/file_error.h"
 #include "platform/posix/line_reader.h"
+#include "platform/posix/not_a_serial_line.h"
+#include "platform/posix/usb_target.h"
+#include "platform/posix/usb_target_wait.h"
 #include "send/connect_failure_text.h"
 #include "send/counting_stream.h"
 #include "send/interruption.h"
@@ -45,21 +53,51 @@ std::unique_ptr<engine::DestinationStream> OpenOutput(const SendJob& job, const 
     return output;
 }
 
+int AccessFor(const SendJob& job) { return job.pacing.ReadsAnswers() ? R_OK | W_OK : W_OK; }
+
+// The local device a target names, once it is there: a usb: identity becomes its port's
+// path; with --wait, a device that is not plugged in or not yet accessible is waited for.
+engine::Destination Present(const SendJob& job, const Target& target) {
+    if (target.destination.kind != engine::Destination::Kind::LocalDevice)
+        return target.destination;
+    platform::DeviceWaitOptions options;
+    options.accessMode = AccessFor(job);
+    options.hookInterval = job.settings.limits.hookInterval;
+    const platform::DeviceWaitReport report = [&](const std::string& path,
+                                                  platform::DeviceWaitReason reason) {
+        if (job.say) job.say(platform::DeviceWaitText(path, reason, options.accessMode));
+    };
+    if (target.usb) {
+        const std::string path =
+            job.wait ? platform::WaitForUsbTarget(target.text, *job.wait, report, options)
+                     : platform::ResolveUsbTargetPath(target.text);
+        return {engine::Destination::Kind::LocalDevice, path};
+    }
+    if (job.wait)
+        platform::WaitForDevice(platform::DevicePathFor(target.destination.text), *job.wait, report,
+                                options);
+    return target.destination;
+}
+
 std::unique_ptr<engine::DestinationStream> OpenTarget(const SendJob& job, const Target& target) {
     if (target.kind == Target::Kind::OutputFile) return OpenOutput(job, target);
+    const engine::Destination destination = Present(job, target);
     // Opening it would already fail on the source's own lock, with words that blame another
     // program.
-    if (target.destination.kind == engine::Destination::Kind::LocalDevice &&
-        IsSameFile(job.sourceDescriptor, target.Resolved()))
+    if (destination.kind == engine::Destination::Kind::LocalDevice &&
+        IsSameFile(job.sourceDescriptor, platform::DevicePathFor(destination.text)))
         throw SourceAsTarget(job, target);
     engine::TransferSettings settings = job.settings;
     settings.port = target.port;
-    engine::OpenedDestination opened = engine::OpenDestination(target.destination, settings);
+    settings.readsAnswers = job.pacing.ReadsAnswers();
+    engine::OpenedDestination opened = engine::OpenDestination(destination, settings);
     if (!opened.stream)
         throw TargetUnusable(ConnectFailureText(target.destination.text, target.port,
                                                 opened.failedStep, opened.socketError,
                                                 settings.limits.connectTimeout));
-    return std::move(opened.stream);
+    if (!job.pacing.Any()) return std::move(opened.stream);
+    return std::make_unique<engine::PacedStream>(std::move(opened.stream), job.pacing,
+                                                 target.Resolved(), settings.limits.hookInterval);
 }
 
 // Keeps what the device has acknowledged up to date for the display, from the sending thread,
@@ -142,6 +180,10 @@ TargetResult SendToTarget(const SendJob& job, const Target& target, TargetProgre
     } catch (const Interrupted&) {
         result.status = ExitStatus::Interrupted;
         result.error = std::string("Interrupted by ") + SignalWatch::SignalName() + ".";
+    } catch (const platform::NotASerialLine& notALine) {
+        // Options that do not fit the target are the user's to mend, as any usage error.
+        result.status = ExitStatus::Usage;
+        result.error = notALine.Description();
     } catch (const TargetUnusable& unusable) {
         result.status = ExitStatus::TargetFailed;
         result.error = unusable.what();

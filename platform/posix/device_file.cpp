@@ -1,6 +1,7 @@
 #include "platform/posix/device_file.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -13,6 +14,7 @@
 #include "platform/posix/interruptible_write.h"
 #include "platform/posix/not_a_serial_line.h"
 #include "platform/posix/path_text.h"
+#include "platform/posix/poll_with_hook.h"
 #include "platform/posix/write_all.h"
 
 namespace platform {
@@ -32,8 +34,11 @@ bool LooksUnplugged(int error, const std::string& path) {
 
 }  // namespace
 
-DeviceFile::DeviceFile(const std::string& name, WaitLimits limits, const SerialSettings& line)
-    : path_((RequireWholePath(name), DevicePathFor(name))), limits_(limits) {
+DeviceFile::DeviceFile(const std::string& name, WaitLimits limits, const SerialSettings& line,
+                       bool readsAnswers)
+    : path_((RequireWholePath(name), DevicePathFor(name))),
+      limits_(limits),
+      readsAnswers_(readsAnswers) {
     OpenLocked(line);
 }
 
@@ -43,7 +48,8 @@ void DeviceFile::OpenDescriptor() {
     // O_NONBLOCK keeps open from waiting for a modem carrier, and a printer port's open from
     // checking the printer; writes stay non-blocking for everything but a regular file, so
     // that poll bounds them.
-    fd_.Reset(::open(path_.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC | O_NONBLOCK));
+    const int access = readsAnswers_ ? O_RDWR : O_WRONLY;
+    fd_.Reset(::open(path_.c_str(), access | O_NOCTTY | O_CLOEXEC | O_NONBLOCK));
     if (fd_) return;
     const int error = errno;
     // A driver that admits one user at a time, or a line held with TIOCEXCL, says EBUSY.
@@ -59,11 +65,11 @@ void DeviceFile::OpenLocked(const SerialSettings& line) {
     if (::fstat(fd_.Get(), &status) != 0) throw FileError::FromErrno(errno, path_);
     if (::isatty(fd_.Get())) {
         kind_ = Kind::SerialLine;
-        serial_ = std::make_unique<SerialLine>(fd_.Get(), path_);
+        serial_ = std::make_unique<SerialLine>(fd_.Get(), path_, readsAnswers_);
         serial_->Configure(line);
         return;
     }
-    if (!line.Empty()) throw NotASerialLine(path_);
+    if (!line.Empty() || readsAnswers_) throw NotASerialLine(path_);
     if (S_ISFIFO(status.st_mode) || S_ISSOCK(status.st_mode)) {
         kind_ = Kind::Pipe;
     } else if (S_ISREG(status.st_mode)) {
@@ -119,8 +125,24 @@ void DeviceFile::Write(const char* bytes, size_t count) {
     // meanwhile.
     policy.callHook = true;
     policy.hookInterval = limits_.hookInterval;
-    if (kind_ == Kind::SerialLine) policy.discardIncoming = DiscardTerminalInput;
+    if (kind_ == Kind::SerialLine && !readsAnswers_) policy.discardIncoming = DiscardTerminalInput;
     TellingUnplugged([&] { WriteAll(fd_.Get(), bytes, count, path_, policy, WriteCallForKind()); });
+}
+
+size_t DeviceFile::Receive(char* buffer, size_t capacity, std::chrono::milliseconds timeout) {
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    for (;;) {
+        const ssize_t got = ::read(fd_.Get(), buffer, capacity);
+        if (got > 0) return static_cast<size_t>(got);
+        if (got < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR) {
+            const int error = errno;
+            TellingUnplugged([&] { throw FileError::FromErrno(error, path_); });
+        }
+        const auto remaining = std::chrono::ceil<std::chrono::milliseconds>(
+            deadline - std::chrono::steady_clock::now());
+        if (remaining <= std::chrono::milliseconds::zero()) return 0;
+        PollWithHook(fd_.Get(), POLLIN, remaining, true, limits_.hookInterval);
+    }
 }
 
 void DeviceFile::Flush() {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <cstddef>
 #include <memory>
 #include <string>
@@ -19,13 +20,19 @@ namespace platform {
 class DeviceFile {
   public:
     // name is a device name or a path; raises a FileError when it cannot be opened, and a
-    // NotASerialLine when line settings are given for anything but a terminal device.
-    DeviceFile(const std::string& name, WaitLimits limits, const SerialSettings& line = {});
+    // NotASerialLine when line settings, or reading answers, are asked of anything but a
+    // terminal device. readsAnswers opens it for reading too, for Receive.
+    DeviceFile(const std::string& name, WaitLimits limits, const SerialSettings& line = {},
+               bool readsAnswers = false);
     ~DeviceFile();
     DeviceFile(const DeviceFile&) = delete;
     DeviceFile& operator=(const DeviceFile&) = delete;
 
     void Write(const char* bytes, size_t count);
+
+    // Reads what the device answered, waiting at most timeout and calling the blocking
+    // hook; returns 0 when nothing came in time. Only for a device opened to read answers.
+    size_t Receive(char* buffer, size_t capacity, std::chrono::milliseconds timeout);
 
     // Returns when every byte written has been handed on to the device: a serial line
     // has sent them, a device that can sync has synced. A regular file has nothing to
@@ -52,6 +59,7 @@ class DeviceFile {
 
     std::string path_;
     WaitLimits limits_;
+    bool readsAnswers_;
     UniqueFd fd_;
     Kind kind_ = Kind::OtherDevice;
     bool syncSupported_ = true;

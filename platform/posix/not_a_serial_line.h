@@ -6,15 +6,16 @@
 
 namespace platform {
 
-// Serial line settings were asked of a target that is no serial line: a file, a pipe or
-// another kind of device. Nothing has been written to it.
+// Serial line settings, or a device's answers, were asked of a target that is no serial
+// line: a file, a pipe or another kind of device. Nothing has been written to it.
 class NotASerialLine : public FileError {
   public:
     explicit NotASerialLine(std::string path)
         : FileError(FileErrorCause::Generic, path, 0,
                     "\"" + path +
                         "\" is not a serial line: line speed, data bits, parity, stop bits "
-                        "and flow control can only be set on a serial line.") {}
+                        "and flow control can only be set, and a device's answers only be "
+                        "read, on a serial line or a network device.") {}
 };
 
 }  // namespace platform

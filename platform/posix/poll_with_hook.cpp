@@ -25,6 +25,8 @@ short PollWithHook(int fd, short events, milliseconds timeout, bool callHook,
         if (callHook) CallBlockingHookIfDue(hookInterval);
         if (ready > 0) return pfd.revents;
         if (ready < 0 && errno != EINTR) return POLLERR;
+        // A slice that was all the time left has ended it: no further look is needed.
+        if (ready == 0 && slice == remaining) return 0;
         if (remaining == milliseconds::zero()) return 0;
     }
 }

@@ -129,6 +129,12 @@ void SerialLine::Configure(const SerialSettings& wanted) {
     // of what the device sends, no signal or output flush from its control characters.
     raw.c_lflag &= ~static_cast<tcflag_t>(ECHO | ECHOE | ECHOK | ECHONL | ECHOCTL | ECHOPRT |
                                           ECHOKE | ISIG | IEXTEN);
+    if (keepsAnswers_) {
+        // An answer without a line end must be readable too.
+        raw.c_lflag &= ~static_cast<tcflag_t>(ICANON);
+        raw.c_cc[VMIN] = 0;
+        raw.c_cc[VTIME] = 0;
+    }
     ApplyFraming(raw, wanted);
     configured_ = true;  // a refused setting may still have changed others: all go back
     if (::tcsetattr(fd_, TCSANOW, &raw) != 0) throw Refused(errno, "the line settings asked for");
@@ -204,8 +210,8 @@ void SerialLine::WaitForEmptyQueue(int pending, const WaitLimits& limits) {
     auto lastProgress = Clock::now();
     while (pending > 0) {
         // A device held up by flow control because its input to us piles up would never
-        // take the rest: what it sends is discarded while we wait.
-        ::tcflush(fd_, TCIFLUSH);
+        // take the rest: what it sends is discarded while we wait, unless it is answers.
+        if (!keepsAnswers_) ::tcflush(fd_, TCIFLUSH);
         SleepWithHook(std::chrono::ceil<milliseconds>(SendTime(fd_, pending)), limits.hookInterval);
         const int now = PendingOutput(fd_);
         if (now < pending) {

@@ -21,7 +21,10 @@ namespace platform {
 // open it behind our back either.
 class SerialLine {
   public:
-    SerialLine(int fd, std::string path) : fd_(fd), path_(std::move(path)) {}
+    // keepsAnswers: the device's answers are read, byte by byte as they come (no line
+    // editing), instead of being discarded while a write or drain waits.
+    SerialLine(int fd, std::string path, bool keepsAnswers = false)
+        : fd_(fd), path_(std::move(path)), keepsAnswers_(keepsAnswers) {}
     ~SerialLine() {
         RestoreNow();
         ReleaseExclusiveUse();
@@ -59,6 +62,7 @@ class SerialLine {
 
     int fd_;
     std::string path_;
+    bool keepsAnswers_;
     termios saved_{};
     std::optional<LineSpeed> savedSpeed_;
     bool configured_ = false;

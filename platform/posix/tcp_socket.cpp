@@ -103,6 +103,10 @@ void TcpSocket::SendAll(const char* bytes, size_t count) {
 size_t TcpSocket::Receive(char* buffer, size_t capacity, milliseconds timeout) {
     const auto deadline = Clock::now() + timeout;
     for (;;) {
+        // An answer is awaited right after a send, so it is rarely there yet: waiting first
+        // spares a read that would only say so.
+        if (PollWithHook(fd_.Get(), POLLIN, Until(deadline), true, limits_.hookInterval) == 0)
+            return 0;
         const ssize_t got = ::recv(fd_.Get(), buffer, capacity, MSG_DONTWAIT);
         if (got > 0) return static_cast<size_t>(got);
         if (got == 0)
@@ -110,9 +114,6 @@ size_t TcpSocket::Receive(char* buffer, size_t capacity, milliseconds timeout) {
                             "The device closed the connection while an answer was awaited.");
         if (errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR)
             throw FileError::FromErrno(errno, peerName_);
-        const auto remaining = Until(deadline);
-        if (remaining == milliseconds::zero()) return 0;
-        PollWithHook(fd_.Get(), POLLIN, remaining, true, limits_.hookInterval);
     }
 }
 

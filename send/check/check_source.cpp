@@ -2,6 +2,7 @@
 
 #include <strings.h>
 
+#include <cstring>
 #include <memory>
 
 #include "send/check/finding_list.h"
@@ -26,6 +27,10 @@ std::string NotTextMessage(const TextSniffer& sniffer, engine::FileKind kind,
     return message;
 }
 
+bool StartsWithByteOrderMark(const char* bytes, std::size_t length) {
+    return length >= 3 && std::memcmp(bytes, "\xEF\xBB\xBF", 3) == 0;
+}
+
 std::unique_ptr<LineChecker> CheckerFor(engine::FileKind kind, FindingList& findings,
                                         CheckReport& report) {
     if (kind == engine::FileKind::Altera)
@@ -47,8 +52,19 @@ class CheckingSink : public LineSink {
     }
 
     void Line(const char* bytes, std::size_t length, std::uint64_t number) override {
-        if (!findings_.Closed()) checker_.Line(bytes, length, number);
+        if (findings_.Closed()) return;
+        // Editors that save UTF-8 with a byte-order mark put it before the first line, where
+        // the device would get it as part of that line.
+        if (number == 1 && StartsWithByteOrderMark(bytes, length)) {
+            findings_.RefuseWhole(1, 1,
+                                  "the file starts with a UTF-8 byte-order mark (bytes EF BB BF), "
+                                  "which would reach the device; save the file without it");
+            return;
+        }
+        checker_.Line(bytes, length, number);
     }
+
+    bool WantsLines() const override { return !findings_.Closed(); }
 
     void Finish() {
         if (sniffer_.Finish()) RefuseAsNotText();

@@ -31,12 +31,31 @@ std::size_t ReadFully(int fd, const std::string& path, std::uint64_t offset, cha
     return filled;
 }
 
+// Moves the unfinished line [begin, end) to the front of the buffer and makes room after it:
+// by growing the buffer when the line is wanted whole, otherwise by dropping what there is of
+// it. Returns whether it dropped anything.
+bool MakeRoom(std::vector<char>& buffer, std::size_t& begin, std::size_t& end, bool keepWhole) {
+    if (begin > 0) {
+        std::memmove(buffer.data(), buffer.data() + begin, end - begin);
+        end -= begin;
+        begin = 0;
+    }
+    if (end < buffer.size()) return false;
+    if (keepWhole) {
+        buffer.resize(buffer.size() * 2);
+        return false;
+    }
+    end = 0;
+    return true;
+}
+
 }  // namespace
 
 ScanTotals ScanLines(int fd, const std::string& path, std::size_t bufferSize, LineSink& sink) {
     std::vector<char> buffer(bufferSize > 0 ? bufferSize : 1);
     std::size_t begin = 0;  // the unfinished line starts here
     std::size_t end = 0;    // and what has been read ends here
+    bool dropped = false;   // some of the unfinished line is gone
     bool atEnd = false;
     ScanTotals totals;
     for (;;) {
@@ -46,14 +65,10 @@ ScanTotals ScanLines(int fd, const std::string& path, std::size_t bufferSize, Li
             const bool crBefore = lf > begin && text[lf - 1] == '\r';
             sink.Line(text + begin, lf - begin - (crBefore ? 1 : 0), ++totals.lines);
             begin = lf + 1;
+            dropped = false;
         }
         if (atEnd) break;
-        if (begin > 0) {
-            std::memmove(buffer.data(), buffer.data() + begin, end - begin);
-            end -= begin;
-            begin = 0;
-        }
-        if (end == buffer.size()) buffer.resize(buffer.size() * 2);
+        dropped = MakeRoom(buffer, begin, end, sink.WantsLines()) || dropped;
         const std::size_t room = buffer.size() - end;
         const std::size_t got = ReadFully(fd, path, totals.bytes, buffer.data() + end, room);
         if (got > 0) sink.Bytes(buffer.data() + end, got);
@@ -61,7 +76,7 @@ ScanTotals ScanLines(int fd, const std::string& path, std::size_t bufferSize, Li
         end += got;
         atEnd = got < room;
     }
-    if (begin < end) sink.Line(buffer.data() + begin, end - begin, ++totals.lines);
+    if (begin < end || dropped) sink.Line(buffer.data() + begin, end - begin, ++totals.lines);
     return totals;
 }
 

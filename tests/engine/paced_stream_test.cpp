@@ -11,10 +11,12 @@
 #include "engine/download_stream_writer.h"
 #include "engine/source_sender.h"
 #include "platform/posix/file_error.h"
+#include "platform/posix/not_a_serial_line.h"
 #include "platform/posix/source_file.h"
 #include "support/expected_stream.h"
 #include "support/loopback_receiver.h"
 #include "support/quick_settings.h"
+#include "support/talking_line.h"
 #include "support/temp_dir.h"
 
 namespace {
@@ -61,12 +63,14 @@ TEST(PacedStream, ACharacterDelaySendsEachByteAloneAndEveryRecordIsFlushedBefore
 class Handshake : public ::testing::Test {
   protected:
     void Send(LoopbackReceiver& device, const Pacing& pacing) {
-        engine::TransferSettings settings = testing_support::QuickSettings(device.Port());
+        Send({engine::Destination::Kind::NetworkHost, "127.0.0.1"}, device.Port(), pacing);
+    }
+    void Send(const engine::Destination& destination, std::uint16_t port, const Pacing& pacing) {
+        engine::TransferSettings settings = testing_support::QuickSettings(port);
         settings.readsAnswers = true;
-        engine::OpenedDestination opened = engine::OpenDestination(
-            {engine::Destination::Kind::NetworkHost, "127.0.0.1"}, settings);
+        engine::OpenedDestination opened = engine::OpenDestination(destination, settings);
         ASSERT_NE(opened.stream, nullptr);
-        PacedStream stream(std::move(opened.stream), pacing, "127.0.0.1", milliseconds(10));
+        PacedStream stream(std::move(opened.stream), pacing, destination.text, milliseconds(10));
         platform::SourceFile source(dir_.Write("main.hex", body_));
         engine::DownloadStreamWriter writer(stream, engine::FileKind::Flash);
         writer.WriteHeader();
@@ -86,6 +90,21 @@ class Handshake : public ::testing::Test {
     testing_support::TempDir dir_;
     const std::string body_ = "S1130000\r\nS1130010\r\nS1130020\r\nS9030000FC\r\n";
 };
+
+TEST_F(Handshake, ASerialDeviceIsReadForItsAnswersToo) {
+    testing_support::TalkingLine device("", "OK\r\n");
+    Send({engine::Destination::Kind::LocalDevice, device.Path()}, 0, Expecting("OK"));
+    EXPECT_EQ(device.Received(), testing_support::FlashStream(body_));
+}
+
+TEST_F(Handshake, AnswersFromAFileOrPipeAreRefusedBeforeAnythingIsWritten) {
+    const std::string file = dir_.Write("device.bin", "");
+    engine::TransferSettings settings = testing_support::QuickSettings();
+    settings.readsAnswers = true;
+    EXPECT_THROW(engine::OpenDestination({engine::Destination::Kind::LocalDevice, file}, settings),
+                 platform::NotASerialLine);
+    EXPECT_EQ(testing_support::ReadAll(file), "");
+}
 
 TEST_F(Handshake, EveryRecordWaitsForTheAnswerAndTheWholeStreamArrives) {
     LoopbackReceiver::Options options;

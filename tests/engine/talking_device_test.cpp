@@ -17,6 +17,7 @@
 #include "support/pseudo_terminal.h"
 #include "support/quick_settings.h"
 #include "support/recording_ui.h"
+#include "support/talking_line.h"
 #include "support/temp_dir.h"
 
 namespace {
@@ -24,9 +25,9 @@ namespace {
 using engine::TransferProcedure;
 using platform::FileError;
 using testing_support::LoopbackReceiver;
-using testing_support::PseudoTerminal;
 using testing_support::QuickSettings;
 using testing_support::RecordingUi;
+using testing_support::TalkingLine;
 using testing_support::TempDir;
 
 using Clock = std::chrono::steady_clock;
@@ -40,67 +41,6 @@ std::string Lines(int count, size_t width) {
     for (int i = 0; i < count; ++i) bytes += "S3" + std::string(width - 2, 'A') + "\r\n";
     return bytes;
 }
-
-// Plays the device on the master side of a pseudo-terminal: once the stream has begun it
-// may send flood bytes without reading, then reads the stream until the terminator,
-// writing answer after every line it receives. Gives up after ten seconds.
-class TalkingLine {
-  public:
-    TalkingLine(std::string flood, std::string answer)
-        : flood_(std::move(flood)), answer_(std::move(answer)), thread_([this] { Serve(); }) {}
-    ~TalkingLine() {
-        stop_ = true;
-        if (thread_.joinable()) thread_.join();
-    }
-    TalkingLine(const TalkingLine&) = delete;
-    TalkingLine& operator=(const TalkingLine&) = delete;
-
-    const std::string& Path() const { return line_.SlavePath(); }
-    // What the line carried up to the end of the stream, once the device has seen the
-    // terminator or given up; what came after the program let the line go is not its own.
-    std::string Received() {
-        if (thread_.joinable()) thread_.join();
-        const size_t end = received_.find("\n" + kTerminator);
-        return end == std::string::npos ? received_
-                                        : received_.substr(0, end + 1 + kTerminator.size());
-    }
-
-  private:
-    bool SawTerminator() const { return received_.find("\n" + kTerminator) != std::string::npos; }
-
-    void Serve() {
-        const auto deadline = Clock::now() + std::chrono::seconds(10);
-        size_t flooded = 0;
-        while (!stop_ && Clock::now() < deadline && !SawTerminator()) {
-            // The first byte tells the device that the transfer has begun.
-            const bool flooding = !received_.empty() && flooded < flood_.size();
-            pollfd pfd{line_.Master(), static_cast<short>(flooding ? POLLOUT : POLLIN), 0};
-            if (::poll(&pfd, 1, 10) <= 0) continue;
-            if (flooding) {
-                const ssize_t put =
-                    ::write(line_.Master(), flood_.data() + flooded, flood_.size() - flooded);
-                if (put > 0) flooded += static_cast<size_t>(put);
-                continue;
-            }
-            char buffer[4096];
-            const size_t room = received_.empty() ? 1 : sizeof buffer;
-            const ssize_t got = ::read(line_.Master(), buffer, room);
-            if (got <= 0) continue;
-            for (ssize_t i = 0; i < got; ++i) {
-                received_ += buffer[i];
-                if (buffer[i] == '\n' && !answer_.empty())
-                    (void)!::write(line_.Master(), answer_.data(), answer_.size());
-            }
-        }
-    }
-
-    PseudoTerminal line_;
-    std::string flood_;
-    std::string answer_;
-    std::string received_;
-    std::atomic<bool> stop_{false};
-    std::thread thread_;
-};
 
 class TalkingDevice : public ::testing::Test {
   protected:

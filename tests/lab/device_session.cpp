@@ -9,7 +9,7 @@
 #include <cstring>
 #include <stdexcept>
 
-#include "lab/sha256.h"
+#include "send/sha256.h"
 #include "lab/stream_checker.h"
 
 namespace lab {
@@ -70,7 +70,7 @@ ServedConnection ServeConnection(platform::UniqueFd connection, int number, cons
     StreamChecker checker([&] {
         if (!behaviour.answer.empty()) SendAnswer(connection.Get(), behaviour.answer);
     });
-    Sha256 hash;
+    sender::Sha256 hash;
     Verdict verdict;
     verdict.connection = number;
     verdict.peer = peer;
@@ -97,7 +97,7 @@ ServedConnection ServeConnection(platform::UniqueFd connection, int number, cons
         }
         const auto count = static_cast<std::size_t>(got);
         if (received) WriteReceived(received.Get(), buffer, count, behaviour.receivedPath);
-        hash.Add(buffer, count);
+        hash.Update(buffer, count);
         const bool wasTerminated = checker.Terminated();
         checker.Feed(buffer, count);
         if (checker.Terminated() && !wasTerminated) {

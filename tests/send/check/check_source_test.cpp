@@ -89,7 +89,8 @@ TEST(CheckSourceTest, SplitsLinesAsTheSenderDoesAtEveryBufferSize) {
 TEST(CheckSourceTest, SameReportAndEveryByteObservedAtAnyBufferSize) {
     const std::string text = Record(1, "0000AA") + "\r\n" + "S1040010BB00\n\n" +
                              Record(1, "0020cc") + "  \r\n" + "S9030000FC";
-    const std::string binary = std::string(70000, '1') + '\0';
+    // Refused at its first byte, then a line longer than every buffer.
+    const std::string binary = '\0' + std::string(70000, '1') + "\n1";
     const TempDir dir;
     for (const std::string& bytes : {text, binary}) {
         const std::string path = dir.Write("firmware.hex", bytes);
@@ -106,6 +107,7 @@ TEST(CheckSourceTest, SameReportAndEveryByteObservedAtAnyBufferSize) {
             const check::CheckReport report =
                 CheckFile(path, "firmware.hex", engine::FileKind::Flash, options);
             EXPECT_EQ(check::FindingLines(report), check::FindingLines(reference));
+            EXPECT_EQ(report.lines, reference.lines);
             EXPECT_EQ(observed, bytes);
         }
     }

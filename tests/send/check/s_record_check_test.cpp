@@ -220,6 +220,13 @@ std::vector<SRecordCase> Cases() {
          Verdict::Refused,
          {Error("", "not a text file: it holds a NUL byte")},
          kSkipsNonRecords},
+        {"ByteOrderMark",
+         Lines({"\xEF\xBB\xBF" + kData, kData, kEnd}),
+         Verdict::Refused,
+         {Error(":1:1",
+                "the file starts with a UTF-8 byte-order mark (bytes EF BB BF), which would "
+                "reach the device; save the file without it")},
+         "srec_info skips the first line as garbage, losing its record, and passes the file"},
         {"DataPastTheAddressSpace",
          Lines({Record(1, "FFFE11223344"), kEnd}),
          Verdict::Refused,

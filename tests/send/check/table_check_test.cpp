@@ -66,6 +66,13 @@ std::vector<TableCase> Cases() {
          "S1130000285F245F2212226A000424290008237C2A\n",
          {Error(":1:1", "\"S1130000285F245F2212...\" is not a decimal integer 0 to 255")},
          0},
+        {"ByteOrderMark",
+         "\xEF\xBB\xBF"
+         "1,2\n",
+         {Error(":1:1",
+                "the file starts with a UTF-8 byte-order mark (bytes EF BB BF), which would "
+                "reach the device; save the file without it")},
+         0},
         {"TrueTypeFont",
          kTrueTypeStart,
          {Error("", std::string("not a text file: it holds a NUL byte") + font)},

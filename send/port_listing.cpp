@@ -1,0 +1,34 @@
+#include "send/port_listing.h"
+
+#include <unistd.h>
+
+#include <string>
+
+#include "platform/posix/file_error.h"
+#include "platform/posix/port_list.h"
+#include "platform/posix/port_list_format.h"
+#include "send/exit_status.h"
+#include "send/output_channel.h"
+
+namespace sender {
+
+int ListPorts(bool json) {
+    OutputChannel out(STDOUT_FILENO);
+    try {
+        const std::vector<platform::PortInfo> ports = platform::ListPorts();
+        if (json) {
+            out.Write(platform::FormatPortsJson(ports) + "\n");
+        } else {
+            std::string text;
+            for (const std::string& line : platform::FormatPortLines(ports)) text += line + "\n";
+            out.Write(text);
+        }
+    } catch (const platform::FileError& error) {
+        OutputChannel(STDERR_FILENO)
+            .Write("brindlecast-send: the ports cannot be listed: " + error.Description() + "\n");
+        return Code(ExitStatus::TargetFailed);
+    }
+    return Code(out.Failed() ? ExitStatus::TargetFailed : ExitStatus::Success);
+}
+
+}  // namespace sender

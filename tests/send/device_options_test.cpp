@@ -1,0 +1,127 @@
+// The device options of the real program: line settings on a serial line and where they do
+// not fit, a handshake with a device that answers or refuses, waiting for a device that is
+// not there yet, USB identities and the port list.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <termios.h>
+
+#include <chrono>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "send/s_records.h"
+#include "send/send_process.h"
+#include "support/expected_stream.h"
+#include "support/loopback_receiver.h"
+#include "support/pseudo_terminal.h"
+#include "support/talking_line.h"
+#include "support/temp_dir.h"
+
+namespace {
+
+using testing_support::LoopbackReceiver;
+using testing_support::ReadAll;
+using testing_support::RunSend;
+using testing_support::TempDir;
+
+bool Has(const std::string& text, const std::string& part) {
+    return text.find(part) != std::string::npos;
+}
+
+class DeviceOptions : public ::testing::Test {
+  protected:
+    TempDir dir_;
+    const std::string body_ = testing_support::SRecordFile(20);
+    const std::string source_ = dir_.Write("main.hex", body_);
+    const std::string device_ = dir_.Write("device.bin", "");
+};
+
+TEST_F(DeviceOptions, LineSettingsWhereThereIsNoSerialLineAreUsageErrorsNamingTheTarget) {
+    struct Case {
+        std::vector<std::string> arguments;
+        std::string says;
+    };
+    const std::vector<Case> cases = {
+        {{"--baud", "115200", source_, "192.0.2.1"}, "\"192.0.2.1\" is a network host"},
+        {{"--parity", "even", source_, device_ + ":"}, "\"" + device_ + "\" is not a serial line"},
+        {{"--expect", "OK", source_, device_ + ":"}, "\"" + device_ + "\" is not a serial line"},
+        {{"--baud", "115200", "-o", dir_.File("out.bin"), source_}, "--output sends to no device"},
+    };
+    for (const Case& c : cases) {
+        const auto outcome = RunSend(c.arguments);
+        EXPECT_EQ(outcome.status, 2) << c.arguments[0] << ": " << outcome.err;
+        EXPECT_TRUE(Has(outcome.err, c.says)) << outcome.err;
+    }
+    EXPECT_EQ(ReadAll(device_), "") << "nothing may reach a target whose options do not fit";
+}
+
+TEST_F(DeviceOptions, ASerialLineRunsAtTheSpeedAskedForAndGetsTheUsersBack) {
+    testing_support::TalkingLine line("", "");
+    const termios user = line.Line().UserSettings();
+    const auto outcome =
+        RunSend({"--baud", "57600", "--stop-bits", "2", source_, line.Path() + ":"});
+    EXPECT_EQ(outcome.status, 0) << outcome.err;
+    EXPECT_EQ(line.Received(), testing_support::FlashStream(body_));
+    const termios after = line.Line().CurrentSettings();
+    EXPECT_EQ(::cfgetospeed(&after), ::cfgetospeed(&user));
+    EXPECT_EQ(after.c_cflag, user.c_cflag);
+}
+
+TEST_F(DeviceOptions, AHandshakeWaitsForEachAnswerAndARefusalEndsWithStatus1) {
+    LoopbackReceiver::Options answering;
+    answering.answer = "OK\r\n";
+    LoopbackReceiver good(answering);
+    LoopbackReceiver::Options refusing = answering;
+    refusing.refuseAt = 5;
+    refusing.refusal = "ERR checksum\r\n";
+    LoopbackReceiver bad(refusing);
+    const auto outcome =
+        RunSend({"--expect", "OK", "--nak", "ERR", "--expect-timeout", "1000", "--port",
+                 std::to_string(good.Port()) + "," + std::to_string(bad.Port()), source_,
+                 "127.0.0.1", "127.0.0.1"});
+    EXPECT_EQ(outcome.status, 1) << outcome.err;
+    ASSERT_TRUE(good.WaitUntilClosed());
+    EXPECT_EQ(good.Received(), testing_support::FlashStream(body_));
+    EXPECT_TRUE(Has(outcome.err, "refused record 5: it said \"ERR checksum\\r\\n\""))
+        << outcome.err;
+}
+
+TEST_F(DeviceOptions, WaitSendsOnceTheDeviceAppearsAndSaysWhatItWaitsFor) {
+    const std::string later = dir_.File("later.bin");
+    std::thread plugIn([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        dir_.Write("later.bin", "");
+    });
+    const auto outcome = RunSend({"--wait", "10", source_, later + ":"});
+    plugIn.join();
+    EXPECT_EQ(outcome.status, 0) << outcome.err;
+    EXPECT_TRUE(Has(outcome.err, "waiting for " + later + " to appear")) << outcome.err;
+    EXPECT_EQ(ReadAll(later), testing_support::FlashStream(body_));
+}
+
+TEST_F(DeviceOptions, AUsbIdentityWithoutAPortAndAWaitThatRunsOutFailWithStatus1) {
+    const auto none = RunSend({source_, "usb:ffff:fffe"});
+    EXPECT_EQ(none.status, 1) << none.err;
+    const auto late = RunSend({"--wait", "0.2", source_, dir_.File("never.bin") + ":"});
+    EXPECT_EQ(late.status, 1) << late.err;
+    EXPECT_TRUE(Has(late.err, "did not appear")) << late.err;
+}
+
+TEST(PortList, ListsWhatTheMachineHasAsLinesAndAsJson) {
+    const auto lines = RunSend({"--list"});
+    EXPECT_EQ(lines.status, 0) << lines.err;
+    const auto json = RunSend({"--list", "--json"});
+    ASSERT_EQ(json.status, 0) << json.err;
+    const nlohmann::json ports = nlohmann::json::parse(json.out);
+    ASSERT_TRUE(ports.is_array());
+    if (ports.empty()) {
+        EXPECT_EQ(lines.out, "no serial or parallel port found\n");
+    } else {
+        for (const auto& port : ports) EXPECT_TRUE(Has(lines.out, port["path"].get<std::string>()));
+    }
+    EXPECT_EQ(RunSend({"--list", "main.hex"}).status, 2) << "a list sends nothing";
+}
+
+}  // namespace
