@@ -41,6 +41,10 @@ using bench::kMinimumRatio;
 
 constexpr std::uint64_t kMiB = 1 << 20;
 
+// Small enough that one send over a 20 ms round trip is a matter of round trips, not of
+// throughput, also for the lab's own links and devices on a machine of two cores.
+constexpr std::uint64_t kLabFanoutBytes = 16 * 1024;
+
 struct Sizes {
     std::uint64_t small, medium, large;  // medium and large one to eight, for scaling
     std::uint64_t memoryLines, memoryLine;
@@ -182,6 +186,21 @@ void BenchLab(ResultTable& table, const Options& options, const BenchSource& sou
                      source.FramedMiB() / timings.perWriteSeconds);
 }
 
+// brindlecast-send to many lab devices at once, each behind a slow link: the sends wait on
+// their links, so they must overlap. Each figure is one device's throughput, alone (the
+// baseline) and among all of them.
+void BenchLabFanout(ResultTable& table, const Options& options, const BenchSource& source) {
+    const std::string devices = std::to_string(bench::kLabFanoutDevices);
+    Announce("the lab, " + devices + " devices at once, 20 ms round trip each, " + source.label);
+    const PairedTiming timing =
+        bench::TimeLabFanout(BRINDLECAST_SEND_PROGRAM, source, options.repeats);
+    table.AddRatio("fanout_" + devices + "_rtt20",
+                   "brindlecast-send, " + devices + " lab devices, 20 ms", source.label,
+                   source.FramedMiB() / timing.firstSeconds,
+                   source.FramedMiB() / timing.secondSeconds, timing.secondOverFirst,
+                   bench::kLabFanoutMinimumRatio);
+}
+
 // The growth of a transfer of source to /dev/null, measured in a child process; the source
 // goes again afterwards, since it may be large.
 void AddMemoryRow(ResultTable& table, const Options& options, const std::string& source,
@@ -306,7 +325,10 @@ int main(int argc, char** argv) {
             Announce("the dialog");
             bench::BenchDialog(table, flash[1], LongRunRepeats(options));
         }
-        if (options.Wants("lab")) BenchLab(table, options, flash[1]);
+        if (options.Wants("lab")) {
+            BenchLab(table, options, flash[1]);
+            BenchLabFanout(table, options, SRecordSource(dir, kLabFanoutBytes));
+        }
         if (options.Wants("pacing")) BenchPacing(table, options, dir);
     } catch (const std::exception& error) {
         std::fprintf(stderr, "benchmark failed: %s\n", error.what());
