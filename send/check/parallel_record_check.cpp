@@ -165,8 +165,8 @@ ScanTotals ParallelRun::Run() {
 }
 
 std::unique_ptr<Piece> ParallelRun::TakePiece(std::size_t size) {
-    // Twice as many pieces as threads keep each thread busy while this one reads on.
-    while (running_.size() >= 2 * std::size_t{how_.threads}) MergeOldest();
+    // One piece more than there are threads keeps them busy while this one reads the next.
+    while (running_.size() >= std::size_t{how_.threads} + 1) MergeOldest();
     std::unique_ptr<Piece> piece;
     if (spare_.empty()) {
         piece = std::make_unique<Piece>(how_.errorLimit);
