@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 
 namespace check {
@@ -16,6 +17,14 @@ struct CheckOptions {
     std::size_t errorLimit = 20;
     // How much is read at a time. The buffer grows when a line is longer.
     std::size_t bufferSize = 256 * 1024;
+    // How many threads check the lines of an S-record file: 0 for one a core, at most
+    // kMostThreads; 1 checks them on the calling thread. A file smaller than
+    // kParallelFromBytes is always checked on the calling thread, where it is done sooner
+    // than threads start. The report is the same whichever way it is made.
+    unsigned threads = 0;
 };
+
+inline constexpr unsigned kMostThreads = 8;
+inline constexpr std::uint64_t kParallelFromBytes = 1 << 20;
 
 }  // namespace check

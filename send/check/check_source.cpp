@@ -1,89 +1,61 @@
 #include "send/check/check_source.h"
 
-#include <strings.h>
+#include <sys/stat.h>
 
-#include <cstring>
-#include <memory>
+#include <algorithm>
+#include <thread>
 
 #include "send/check/finding_list.h"
 #include "send/check/line_scanner.h"
+#include "send/check/parallel_record_check.h"
 #include "send/check/s_record_checker.h"
+#include "send/check/source_bytes.h"
+#include "send/check/source_line.h"
 #include "send/check/table_checker.h"
-#include "send/check/text_sniffer.h"
 
 namespace check {
 
 namespace {
 
-bool EndsWithTtf(const std::string& name) {
-    return name.size() >= 4 && ::strcasecmp(name.c_str() + name.size() - 4, ".ttf") == 0;
-}
-
-std::string NotTextMessage(const TextSniffer& sniffer, engine::FileKind kind,
-                           const std::string& name) {
-    std::string message = std::string("not a text file: ") + sniffer.Reason();
-    if (kind == engine::FileKind::Altera && EndsWithTtf(name))
-        message += " (.ttf is also the extension of TrueType fonts)";
-    return message;
-}
-
-bool StartsWithByteOrderMark(const char* bytes, std::size_t length) {
-    return length >= 3 && std::memcmp(bytes, "\xEF\xBB\xBF", 3) == 0;
-}
-
-std::unique_ptr<LineChecker> CheckerFor(engine::FileKind kind, FindingList& findings,
-                                        CheckReport& report) {
-    if (kind == engine::FileKind::Altera)
-        return std::make_unique<TableChecker>(findings, report.table);
-    return std::make_unique<SRecordChecker>(findings, report.records);
-}
-
-// Feeds what is read to the observer and the sniffer, and the lines to the checker until
-// the file is refused as a whole.
+// Feeds what is read to the source's bytes, and the lines to the checker until the file is
+// refused as a whole.
 class CheckingSink : public LineSink {
   public:
-    CheckingSink(const CheckOptions& options, FindingList& findings, LineChecker& checker,
-                 const CheckReport& report)
-        : options_(options), findings_(findings), checker_(checker), report_(report) {}
+    CheckingSink(SourceBytes& bytes, FindingList& findings, LineChecker& checker)
+        : bytes_(bytes), findings_(findings), checker_(checker) {}
 
     void Bytes(const char* bytes, std::size_t count) override {
-        if (options_.observer) options_.observer(bytes, count);
-        if (sniffer_.Feed(bytes, count)) RefuseAsNotText();
+        if (bytes_.Take(bytes, count)) bytes_.RefuseAsNotText();
     }
 
     void Line(const char* bytes, std::size_t length, std::uint64_t number) override {
-        if (findings_.Closed()) return;
-        // Editors that save UTF-8 with a byte-order mark put it before the first line, where
-        // the device would get it as part of that line.
-        if (number == 1 && StartsWithByteOrderMark(bytes, length)) {
-            findings_.RefuseWhole(1, 1,
-                                  "the file starts with a UTF-8 byte-order mark (bytes EF BB BF), "
-                                  "which would reach the device; save the file without it");
-            return;
-        }
-        checker_.Line(bytes, length, number);
+        CheckSourceLine(findings_, checker_, bytes, length, number, number == 1);
     }
 
     bool WantsLines() const override { return !findings_.Closed(); }
 
-    void Finish() {
-        if (sniffer_.Finish()) RefuseAsNotText();
-        checker_.Finish();
-    }
-
   private:
-    void RefuseAsNotText() {
-        findings_.RefuseWhole(0, 0, NotTextMessage(sniffer_, report_.kind, report_.displayName));
-    }
-
-    const CheckOptions& options_;
+    SourceBytes& bytes_;
     FindingList& findings_;
     LineChecker& checker_;
-    const CheckReport& report_;
-    TextSniffer sniffer_;
 };
 
+// What can only be said at the end of the file.
+void Finish(SourceBytes& bytes, LineChecker& checker) {
+    if (bytes.Finish()) bytes.RefuseAsNotText();
+    checker.Finish();
+}
+
 }  // namespace
+
+unsigned CheckThreads(int fd, engine::FileKind kind, const CheckOptions& options) {
+    struct stat status {};
+    if (kind != engine::FileKind::Flash || ::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode) ||
+        static_cast<std::uint64_t>(status.st_size) < kParallelFromBytes)
+        return 1;
+    if (options.threads > 0) return std::min(options.threads, kMostThreads);
+    return std::clamp(std::thread::hardware_concurrency(), 1u, kMostThreads);
+}
 
 CheckReport CheckSource(int fd, const std::string& displayName, engine::FileKind kind,
                         const CheckOptions& options) {
@@ -91,10 +63,26 @@ CheckReport CheckSource(int fd, const std::string& displayName, engine::FileKind
     report.displayName = displayName;
     report.kind = kind;
     FindingList findings(options.errorLimit);
-    const std::unique_ptr<LineChecker> checker = CheckerFor(kind, findings, report);
-    CheckingSink sink(options, findings, *checker, report);
-    const ScanTotals totals = ScanLines(fd, displayName, options.bufferSize, sink);
-    sink.Finish();
+    SourceBytes bytes(options, findings, kind, displayName);
+    const auto scan = [&](LineChecker& checker) {
+        CheckingSink sink(bytes, findings, checker);
+        return ScanLines(fd, displayName, options.bufferSize, sink);
+    };
+    ScanTotals totals;
+    if (kind == engine::FileKind::Altera) {
+        TableChecker checker(findings, report.table);
+        totals = scan(checker);
+        Finish(bytes, checker);
+    } else {
+        SRecordChecker checker(findings, report.records);
+        const unsigned threads = CheckThreads(fd, kind, options);
+        totals = threads > 1
+                     ? CheckRecordsInParallel(fd, displayName,
+                                              {options.bufferSize, options.errorLimit, threads},
+                                              bytes, findings, checker)
+                     : scan(checker);
+        Finish(bytes, checker);
+    }
     report.bytes = totals.bytes;
     report.lines = totals.lines;
     findings.MoveInto(report);

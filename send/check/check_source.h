@@ -16,4 +16,8 @@ namespace check {
 [[nodiscard]] CheckReport CheckSource(int fd, const std::string& displayName, engine::FileKind kind,
                                       const CheckOptions& options = {});
 
+// How many threads CheckSource takes for the file open on fd: more than one only for an
+// S-record file of at least kParallelFromBytes, as options.threads asks.
+unsigned CheckThreads(int fd, engine::FileKind kind, const CheckOptions& options);
+
 }  // namespace check

@@ -24,6 +24,45 @@ void FindingList::RefuseWhole(std::uint64_t line, std::size_t column, std::strin
     closed_ = true;
 }
 
+void FindingList::Append(const FindingList& later, std::uint64_t lineOffset) {
+    if (closed_) return;
+    // Line 0 is the file as a whole wherever it is said.
+    const auto at = [&](const Finding& finding) {
+        return finding.line == 0 ? 0 : finding.line + lineOffset;
+    };
+    if (later.closed_) {
+        const Finding& refusal = later.findings_.front();
+        RefuseWhole(at(refusal), refusal.column, refusal.message);
+        return;
+    }
+    std::vector<WarningKind> kindAt(later.findings_.size(), WarningKind::kCount);
+    for (std::size_t kind = 0; kind < later.warningAt_.size(); ++kind)
+        if (later.warningAt_[kind] != kNotSeen)
+            kindAt[later.warningAt_[kind]] = static_cast<WarningKind>(kind);
+    for (std::size_t i = 0; i < later.findings_.size(); ++i) {
+        const Finding& finding = later.findings_[i];
+        if (finding.severity == Severity::Error) {
+            // later kept its first errors up to the same limit: those it only counted come
+            // after as many as this list keeps.
+            if (shownErrors_ >= errorLimit_) continue;
+            ++shownErrors_;
+            findings_.push_back(finding);
+            findings_.back().line = at(finding);
+            continue;
+        }
+        std::size_t& seen = warningAt_[static_cast<std::size_t>(kindAt[i])];
+        if (seen != kNotSeen) {
+            findings_[seen].occurrences += finding.occurrences;
+            continue;
+        }
+        seen = findings_.size();
+        findings_.push_back(finding);
+        findings_.back().line = at(finding);
+    }
+    errorCount_ += later.errorCount_;
+    warningCount_ += later.warningCount_;
+}
+
 void FindingList::MoveInto(CheckReport& report) {
     report.findings = std::move(findings_);
     report.errorCount = errorCount_;

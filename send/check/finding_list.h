@@ -46,6 +46,11 @@ class FindingList {
     // one error replaces every finding so far, and nothing after it is taken.
     void RefuseWhole(std::uint64_t line, std::size_t column, std::string message);
 
+    // Takes in, after its own, the findings of a list that collected those of the lines after
+    // its own, numbered from 1 there: they become lines lineOffset + 1 on. The result is the
+    // one list that would have collected them all.
+    void Append(const FindingList& later, std::uint64_t lineOffset);
+
     bool Closed() const { return closed_; }
     bool HasErrors() const { return errorCount_ > 0; }
 

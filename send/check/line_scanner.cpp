@@ -3,7 +3,6 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstring>
 #include <vector>
 
 #include "platform/posix/file_error.h"
@@ -12,8 +11,23 @@ namespace check {
 
 namespace {
 
-// Fills as much of [into, into + count) as the file holds from offset on; less than count
-// only at the end of the file.
+// Moves the unfinished line [begin, end) to the front of the buffer and makes room after it.
+// Returns whether it dropped anything.
+bool MakeRoom(std::vector<char>& buffer, std::size_t& begin, std::size_t& end, bool keepWhole) {
+    if (begin > 0) {
+        std::memmove(buffer.data(), buffer.data() + begin, end - begin);
+        end -= begin;
+        begin = 0;
+    }
+    if (end < buffer.size()) return false;
+    const FullBuffer next = WhenFull(buffer.size(), keepWhole);
+    buffer.resize(next.size);
+    if (next.drop) end = 0;
+    return next.drop;
+}
+
+}  // namespace
+
 std::size_t ReadFully(int fd, const std::string& path, std::uint64_t offset, char* into,
                       std::size_t count) {
     std::size_t filled = 0;
@@ -31,26 +45,6 @@ std::size_t ReadFully(int fd, const std::string& path, std::uint64_t offset, cha
     return filled;
 }
 
-// Moves the unfinished line [begin, end) to the front of the buffer and makes room after it:
-// by growing the buffer when the line is wanted whole, otherwise by dropping what there is of
-// it. Returns whether it dropped anything.
-bool MakeRoom(std::vector<char>& buffer, std::size_t& begin, std::size_t& end, bool keepWhole) {
-    if (begin > 0) {
-        std::memmove(buffer.data(), buffer.data() + begin, end - begin);
-        end -= begin;
-        begin = 0;
-    }
-    if (end < buffer.size()) return false;
-    if (keepWhole) {
-        buffer.resize(buffer.size() * 2);
-        return false;
-    }
-    end = 0;
-    return true;
-}
-
-}  // namespace
-
 ScanTotals ScanLines(int fd, const std::string& path, std::size_t bufferSize, LineSink& sink) {
     std::vector<char> buffer(bufferSize > 0 ? bufferSize : 1);
     std::size_t begin = 0;  // the unfinished line starts here
@@ -59,14 +53,13 @@ ScanTotals ScanLines(int fd, const std::string& path, std::size_t bufferSize, Li
     bool atEnd = false;
     ScanTotals totals;
     for (;;) {
-        const char* text = buffer.data();
-        while (const void* found = std::memchr(text + begin, '\n', end - begin)) {
-            const std::size_t lf = static_cast<std::size_t>(static_cast<const char*>(found) - text);
-            const bool crBefore = lf > begin && text[lf - 1] == '\r';
-            sink.Line(text + begin, lf - begin - (crBefore ? 1 : 0), ++totals.lines);
-            begin = lf + 1;
-            dropped = false;
-        }
+        const char* text = buffer.data() + begin;
+        const std::size_t done =
+            SplitLines(text, end - begin, [&](const char* line, std::size_t length) {
+                sink.Line(line, length, ++totals.lines);
+                dropped = false;
+            });
+        begin += done;
         if (atEnd) break;
         dropped = MakeRoom(buffer, begin, end, sink.WantsLines()) || dropped;
         const std::size_t room = buffer.size() - end;

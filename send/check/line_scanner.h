@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string>
 
 namespace check {
@@ -31,5 +32,36 @@ struct ScanTotals {
 // with the longest line the sink wants, never with the file. A read failure raises a
 // FileError naming path.
 ScanTotals ScanLines(int fd, const std::string& path, std::size_t bufferSize, LineSink& sink);
+
+// Fills as much of [into, into + count) as the file holds from offset on; less than count
+// only at the end of the file. A read failure raises a FileError naming path.
+std::size_t ReadFully(int fd, const std::string& path, std::uint64_t offset, char* into,
+                      std::size_t count);
+
+// How the read after an unfinished line goes on when that line fills the whole buffer: the
+// buffer doubles when the line is wanted whole, otherwise what there is of the line is
+// dropped. Every way of reading the file takes the same steps, so that each read ends at the
+// same place.
+struct FullBuffer {
+    std::size_t size;
+    bool drop;
+};
+inline FullBuffer WhenFull(std::size_t size, bool keepWhole) {
+    return keepWhole ? FullBuffer{size * 2, false} : FullBuffer{size, true};
+}
+
+// Calls line(bytes, length) for every line of [text, text + length) that ends with LF, as
+// ScanLines splits them, and returns where the unfinished rest begins.
+template <typename OnLine>
+std::size_t SplitLines(const char* text, std::size_t length, OnLine&& line) {
+    std::size_t begin = 0;
+    while (const void* found = std::memchr(text + begin, '\n', length - begin)) {
+        const std::size_t lf = static_cast<std::size_t>(static_cast<const char*>(found) - text);
+        const bool crBefore = lf > begin && text[lf - 1] == '\r';
+        line(text + begin, lf - begin - (crBefore ? 1 : 0));
+        begin = lf + 1;
+    }
+    return begin;
+}
 
 }  // namespace check

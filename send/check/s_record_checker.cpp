@@ -150,6 +150,10 @@ void SRecordChecker::Line(const char* bytes, std::size_t length, std::uint64_t n
 bool SRecordChecker::IsRecordStart(const char* bytes, std::uint64_t number) {
     const bool first = !sawRecord_;
     sawRecord_ = true;
+    if (!recordHere_) {
+        recordHere_ = true;
+        firstRecordByte_ = bytes[0];
+    }
     if (bytes[0] == 'S') return true;
     if (first && bytes[0] == ':') {
         findings_.RefuseWhole(number, 1,
@@ -274,6 +278,7 @@ bool SRecordChecker::HasItsLength(const char* bytes, std::size_t length, std::ui
 }
 
 void SRecordChecker::Apply(const Record& record, std::uint64_t number) {
+    appliedHere_ = true;
     ++summary_.recordsByType[record.type];
     switch (kTypes[record.type].role) {
         case Role::Header:
@@ -324,6 +329,7 @@ void SRecordChecker::ApplyData(const Record& record, std::uint64_t number) {
 }
 
 void SRecordChecker::ApplyCount(const Record& record, std::uint64_t number) {
+    countHere_ = true;
     if (terminated_) WarnAfterTermination(number);
     if (record.address == dataRecords_) return;
     findings_.Error(number, kAddressColumn, [&] {
@@ -365,6 +371,44 @@ void SRecordChecker::Finish() {
     if (!terminated_)
         findings_.Warning(WarningKind::NoTermination, 0, 0, "no termination record (S7, S8 or S9)");
     if (dataRecords_ == 0) findings_.Warning(WarningKind::NoData, 0, 0, "no data records");
+}
+
+bool SRecordChecker::CanFollow(const SRecordChecker& before) const {
+    // Only the first record of a file may tell Intel HEX.
+    if (guessed_ && !before.sawRecord_ && firstRecordByte_ == ':') return false;
+    // Every whole record reads whether the file has ended already.
+    if (before.terminated_ && appliedHere_) return false;
+    // A count record counts the data records before it, a termination record looks at their
+    // types; this checker knows only its own.
+    if (before.dataRecords_ != 0 && countHere_) return false;
+    if (before.dataTypesSeen_ != 0 && terminated_) return false;
+    return true;
+}
+
+void SRecordChecker::Absorb(const SRecordChecker& later) {
+    const SRecordSummary& more = later.summary_;
+    for (std::size_t type = 0; type < summary_.recordsByType.size(); ++type)
+        summary_.recordsByType[type] += more.recordsByType[type];
+    summary_.dataBytes += more.dataBytes;
+    if (more.lowestAddress &&
+        (!summary_.lowestAddress || *more.lowestAddress < *summary_.lowestAddress))
+        summary_.lowestAddress = more.lowestAddress;
+    if (more.highestAddress &&
+        (!summary_.highestAddress || *more.highestAddress > *summary_.highestAddress))
+        summary_.highestAddress = more.highestAddress;
+    if (later.widestDataType_ > widestDataType_) {
+        widestDataType_ = later.widestDataType_;
+        summary_.addressBytes = more.addressBytes;
+    }
+    if (!terminated_ && later.terminated_) {
+        terminated_ = true;
+        summary_.startAddress = more.startAddress;
+        summary_.startAddressBytes = more.startAddressBytes;
+    }
+    if (!summary_.header) summary_.header = more.header;
+    sawRecord_ = sawRecord_ || later.recordHere_;
+    dataRecords_ += later.dataRecords_;
+    dataTypesSeen_ |= later.dataTypesSeen_;
 }
 
 }  // namespace check

@@ -14,11 +14,26 @@ namespace check {
 // records, termination record). Fills the summary as it goes.
 class SRecordChecker : public LineChecker {
   public:
-    SRecordChecker(FindingList& findings, SRecordSummary& summary)
-        : findings_(findings), summary_(summary) {}
+    // Where the lines a checker takes begin: at the start of the file, or somewhere after it.
+    // A checker that starts after it guesses what came before: records, but no data and no
+    // termination record. CanFollow tells afterwards whether the guess made a difference.
+    enum class Start { FileStart, MidFile };
+
+    SRecordChecker(FindingList& findings, SRecordSummary& summary, Start start = Start::FileStart)
+        : findings_(findings),
+          summary_(summary),
+          guessed_(start == Start::MidFile),
+          sawRecord_(guessed_) {}
 
     void Line(const char* bytes, std::size_t length, std::uint64_t number) override;
     void Finish() override;
+
+    // Whether this checker, started MidFile, found in its lines exactly what it would have
+    // found after the lines before has taken.
+    bool CanFollow(const SRecordChecker& before) const;
+    // Adds to what this checker has seen what later found in the lines that follow them;
+    // later.CanFollow(*this) must hold. later's findings are not part of this.
+    void Absorb(const SRecordChecker& later);
 
   private:
     struct Record;
@@ -36,11 +51,17 @@ class SRecordChecker : public LineChecker {
 
     FindingList& findings_;
     SRecordSummary& summary_;
-    bool sawRecord_ = false;
+    bool guessed_;
+    bool sawRecord_;
     bool terminated_ = false;
     std::uint64_t dataRecords_ = 0;
     unsigned widestDataType_ = 0;  // 0 before the first data record
     unsigned dataTypesSeen_ = 0;   // bit n for Sn
+    // What the lines of this checker alone held, for CanFollow.
+    bool recordHere_ = false;   // a line that should be a record
+    char firstRecordByte_ = 0;  // the first byte of the first such line
+    bool appliedHere_ = false;  // a whole record
+    bool countHere_ = false;    // a whole count record
 };
 
 }  // namespace check
