@@ -199,11 +199,16 @@ TEST(DeviceLab, SweepsWhatALabOfAProcessThatIsGoneLeftBehind) {
     const std::string name = lab::kLabPrefix + std::to_string(gone) + "-1-hub";
     lab::Launch add;
     add.argv = {"ip", "netns", "add", name};
-    ASSERT_TRUE(lab::RunCommand(add, 10s).Succeeded());
+    // A lab of a test running beside this one sweeps a gone process's objects too, and may
+    // remove the namespace while it is being made: then it is made again.
+    lab::CommandResult added = lab::RunCommand(add, 10s);
+    for (int attempt = 1; attempt < 5 && !added.Succeeded(); ++attempt)
+        added = lab::RunCommand(add, 10s);
+    ASSERT_TRUE(added.Succeeded()) << added.Ending() << ": " << added.errors;
     fs::create_directories("/etc/netns/" + name);
     fs::create_directories(fs::temp_directory_path() / (name + "files"));
-    // A lab of a test running beside this one may sweep them first: either way, a new lab
-    // leaves nothing of a process that is gone.
+    // Such a lab may sweep them first: either way, a new lab leaves nothing of a process
+    // that is gone.
 
     lab::DeviceLab lab;
     EXPECT_EQ(LabObjectsOf(gone), std::vector<std::string>{});
