@@ -36,6 +36,13 @@ void DownloadStreamWriter::WriteLine(std::string& line) {
     stream_.Flush();
 }
 
+std::uint64_t DownloadStreamWriter::FramingBytes(FileKind kind) {
+    if (kind == FileKind::Altera) return sizeof kAlteraHeader + sizeof kTerminator;
+    return sizeof kFlashHeader + (sizeof kS0Record - 1) + sizeof kTerminator;
+}
+
+std::uint64_t DownloadStreamWriter::LineEndBytes() { return sizeof kLineEnd - 1; }
+
 void DownloadStreamWriter::WriteTerminator() { stream_.Write(kTerminator, sizeof kTerminator); }
 
 }  // namespace engine

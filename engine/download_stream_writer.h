@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 #include "engine/destination_stream.h"
@@ -25,6 +26,11 @@ class DownloadStreamWriter {
     void WriteTerminator();
 
     FileKind Kind() const { return kind_; }
+
+    // The bytes a stream of kind holds besides its lines (header, S0 record, terminator), and
+    // what it closes each line with, for those who must know a stream's length beforehand.
+    static std::uint64_t FramingBytes(FileKind kind);
+    static std::uint64_t LineEndBytes();
 
   private:
     DestinationStream& stream_;

@@ -7,8 +7,8 @@
 #include <cerrno>
 
 #include "platform/posix/file_error.h"
+#include "platform/posix/same_file.h"
 #include "platform/posix/write_all.h"
-#include "send/same_file.h"
 
 namespace sender {
 
@@ -75,6 +75,8 @@ void OutputFileStream::Close() {
         throw FileError::FromErrno(error, name_);
 }
 
-bool OutputFileStream::WritesTo(const std::string& path) const { return IsSameFile(fd_, path); }
+bool OutputFileStream::WritesTo(const std::string& path) const {
+    return platform::IsSameFile(fd_, path);
+}
 
 }  // namespace sender

@@ -1,60 +1,14 @@
 #include "send/stream_length.h"
 
-#include <fcntl.h>
-
 #include <cstring>
-#include <string>
 
-#include "engine/destination_stream.h"
 #include "engine/download_stream_writer.h"
-#include "engine/source_sender.h"
-#include "platform/posix/file_error.h"
-#include "platform/posix/line_reader.h"
-#include "platform/posix/unique_fd.h"
 
 namespace sender {
 
-namespace {
-
-// Counts what the framing writes, so that its lengths come from the framing itself.
-class CountingSink : public engine::DestinationStream {
-  public:
-    void Write(const char*, size_t count) override { bytes += count; }
-    void Flush() override {}
-    void Close() override {}
-    std::uint64_t bytes = 0;
-};
-
-class NoObserver : public engine::LineObserver {
-  public:
-    void LineSent(std::uint64_t, std::uint64_t) override {}
-};
-
-// The stream of a source without lines.
-std::uint64_t FixedBytes(engine::FileKind kind) {
-    const char* const empty = "/dev/null";
-    platform::UniqueFd fd(::open(empty, O_RDONLY | O_CLOEXEC));
-    if (!fd) throw platform::FileError::FromErrno(errno, empty);
-    platform::LineReader noLines(fd.Get(), empty);
-    CountingSink sink;
-    engine::DownloadStreamWriter writer(sink, kind);
-    NoObserver observer;
-    writer.WriteHeader();
-    engine::SendAfterHeader(writer, noLines, observer);
-    return sink.bytes;
-}
-
-std::uint64_t LineEndBytes(engine::FileKind kind) {
-    CountingSink sink;
-    std::string line;
-    engine::DownloadStreamWriter(sink, kind).WriteLine(line);
-    return sink.bytes;
-}
-
-}  // namespace
-
 StreamLength::StreamLength(engine::FileKind kind)
-    : fixedBytes_(FixedBytes(kind)), lineEndBytes_(LineEndBytes(kind)) {}
+    : fixedBytes_(engine::DownloadStreamWriter::FramingBytes(kind)),
+      lineEndBytes_(engine::DownloadStreamWriter::LineEndBytes()) {}
 
 void StreamLength::Take(const char* bytes, size_t count) {
     if (count == 0) return;

@@ -16,13 +16,13 @@
 #include "platform/posix/file_error.h"
 #include "platform/posix/line_reader.h"
 #include "platform/posix/not_a_serial_line.h"
+#include "platform/posix/same_file.h"
 #include "platform/posix/usb_target.h"
 #include "platform/posix/usb_target_wait.h"
 #include "send/connect_failure_text.h"
 #include "send/counting_stream.h"
 #include "send/interruption.h"
 #include "send/output_file_stream.h"
-#include "send/same_file.h"
 
 namespace sender {
 
@@ -85,7 +85,7 @@ std::unique_ptr<engine::DestinationStream> OpenTarget(const SendJob& job, const 
     // Opening it would already fail on the source's own lock, with words that blame another
     // program.
     if (destination.kind == engine::Destination::Kind::LocalDevice &&
-        IsSameFile(job.sourceDescriptor, platform::DevicePathFor(destination.text)))
+        platform::IsSameFile(job.sourceDescriptor, platform::DevicePathFor(destination.text)))
         throw SourceAsTarget(job, target);
     engine::TransferSettings settings = job.settings;
     settings.port = target.port;

@@ -10,7 +10,6 @@ packages=(
   srecord binutils
   libudev-dev
   dpkg-dev lintian
-  libcli11-dev libssl-dev
   # The device lab: network namespaces, link faults, and delay on a kernel without netem.
   iproute2 nftables vde-switch vde-wirefilter
 )

@@ -15,6 +15,7 @@
 #include "platform/posix/not_a_serial_line.h"
 #include "platform/posix/path_text.h"
 #include "platform/posix/poll_with_hook.h"
+#include "platform/posix/same_file.h"
 #include "platform/posix/write_all.h"
 
 namespace platform {
@@ -94,12 +95,7 @@ void DeviceFile::TellingUnplugged(Operation operation) {
     }
 }
 
-bool DeviceFile::IsSameFileAs(const std::string& path) const {
-    struct stat named {};
-    struct stat opened {};
-    if (::stat(path.c_str(), &named) != 0 || ::fstat(fd_.Get(), &opened) != 0) return false;
-    return named.st_dev == opened.st_dev && named.st_ino == opened.st_ino;
-}
+bool DeviceFile::IsSameFileAs(const std::string& path) const { return IsSameFile(fd_.Get(), path); }
 
 // The parallel printer port's driver honours O_NONBLOCK while it waits for the printer, but
 // may still sleep in write() to claim a port that another program holds through ppdev, and

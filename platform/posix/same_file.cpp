@@ -1,8 +1,8 @@
-#include "send/same_file.h"
+#include "platform/posix/same_file.h"
 
 #include <sys/stat.h>
 
-namespace sender {
+namespace platform {
 
 bool IsSameFile(int fd, const std::string& path) {
     struct stat named {};
@@ -11,4 +11,4 @@ bool IsSameFile(int fd, const std::string& path) {
     return named.st_dev == opened.st_dev && named.st_ino == opened.st_ino;
 }
 
-}  // namespace sender
+}  // namespace platform

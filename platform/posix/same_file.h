@@ -2,9 +2,9 @@
 
 #include <string>
 
-namespace sender {
+namespace platform {
 
 // Whether path names the very file open on fd, by whatever name or link.
 bool IsSameFile(int fd, const std::string& path);
 
-}  // namespace sender
+}  // namespace platform
