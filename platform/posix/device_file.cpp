@@ -1,7 +1,6 @@
 #include "platform/posix/device_file.h"
 
 #include <fcntl.h>
-#include <poll.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -14,7 +13,7 @@
 #include "platform/posix/interruptible_write.h"
 #include "platform/posix/not_a_serial_line.h"
 #include "platform/posix/path_text.h"
-#include "platform/posix/poll_with_hook.h"
+#include "platform/posix/read_within.h"
 #include "platform/posix/same_file.h"
 #include "platform/posix/write_all.h"
 
@@ -126,19 +125,12 @@ void DeviceFile::Write(const char* bytes, size_t count) {
 }
 
 size_t DeviceFile::Receive(char* buffer, size_t capacity, std::chrono::milliseconds timeout) {
-    const auto deadline = std::chrono::steady_clock::now() + timeout;
-    for (;;) {
-        const ssize_t got = ::read(fd_.Get(), buffer, capacity);
-        if (got > 0) return static_cast<size_t>(got);
-        if (got < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR) {
-            const int error = errno;
-            TellingUnplugged([&] { throw FileError::FromErrno(error, path_); });
-        }
-        const auto remaining = std::chrono::ceil<std::chrono::milliseconds>(
-            deadline - std::chrono::steady_clock::now());
-        if (remaining <= std::chrono::milliseconds::zero()) return 0;
-        PollWithHook(fd_.Get(), POLLIN, remaining, true, limits_.hookInterval);
-    }
+    size_t got = 0;
+    TellingUnplugged([&] {
+        got = ReadWithin(fd_.Get(), buffer, capacity, timeout, limits_.hookInterval, path_,
+                         "The line hung up while an answer was awaited.");
+    });
+    return got;
 }
 
 void DeviceFile::Flush() {

@@ -130,9 +130,11 @@ void SerialLine::Configure(const SerialSettings& wanted) {
     raw.c_lflag &= ~static_cast<tcflag_t>(ECHO | ECHOE | ECHOK | ECHONL | ECHOCTL | ECHOPRT |
                                           ECHOKE | ISIG | IEXTEN);
     if (keepsAnswers_) {
-        // An answer without a line end must be readable too.
+        // An answer without a line end must be readable too; one byte is enough for a read,
+        // so that on the non-blocking line no answer yet reads as EAGAIN and only a hang-up
+        // reads as nothing.
         raw.c_lflag &= ~static_cast<tcflag_t>(ICANON);
-        raw.c_cc[VMIN] = 0;
+        raw.c_cc[VMIN] = 1;
         raw.c_cc[VTIME] = 0;
     }
     ApplyFraming(raw, wanted);

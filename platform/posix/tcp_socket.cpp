@@ -16,6 +16,7 @@
 #include "platform/posix/file_error.h"
 #include "platform/posix/name_lookup.h"
 #include "platform/posix/poll_with_hook.h"
+#include "platform/posix/read_within.h"
 #include "platform/posix/socket_error_codes.h"
 #include "platform/posix/write_all.h"
 
@@ -101,20 +102,8 @@ void TcpSocket::SendAll(const char* bytes, size_t count) {
 }
 
 size_t TcpSocket::Receive(char* buffer, size_t capacity, milliseconds timeout) {
-    const auto deadline = Clock::now() + timeout;
-    for (;;) {
-        // An answer is awaited right after a send, so it is rarely there yet: waiting first
-        // spares a read that would only say so.
-        if (PollWithHook(fd_.Get(), POLLIN, Until(deadline), true, limits_.hookInterval) == 0)
-            return 0;
-        const ssize_t got = ::recv(fd_.Get(), buffer, capacity, MSG_DONTWAIT);
-        if (got > 0) return static_cast<size_t>(got);
-        if (got == 0)
-            throw FileError(FileErrorCause::HardIO, peerName_, 0,
-                            "The device closed the connection while an answer was awaited.");
-        if (errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR)
-            throw FileError::FromErrno(errno, peerName_);
-    }
+    return ReadWithin(fd_.Get(), buffer, capacity, timeout, limits_.hookInterval, peerName_,
+                      "The device closed the connection while an answer was awaited.");
 }
 
 std::optional<std::uint64_t> TcpSocket::Unacknowledged() const {
