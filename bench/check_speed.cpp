@@ -6,6 +6,7 @@
 
 #include "bench/paired_timer.h"
 #include "platform/posix/unique_fd.h"
+#include "platform/shared_source.h"
 #include "send/check/check_source.h"
 #include "send/check/peer_tool.h"  // the tests' runner for peer tools, from tests/
 
@@ -25,9 +26,8 @@ void RunSrecInfo(const std::string& path) {
 }
 
 std::uint64_t RunCheck(const std::string& path) {
-    const platform::UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
-    if (!fd) throw std::runtime_error("cannot open " + path);
-    const check::CheckReport report = check::CheckSource(fd.Get(), path, engine::FileKind::Flash);
+    const auto source = platform::OpenSharedSource(path);
+    const check::CheckReport report = check::CheckSource(*source, path, engine::FileKind::Flash);
     if (report.Refused() || report.records.dataBytes == 0)
         throw std::runtime_error("the check did not pass " + path);
     return report.bytes;

@@ -5,7 +5,7 @@
 #include <cstdlib>
 
 #include "bench/silent_transfer.h"
-#include "platform/posix/sockets_init.h"
+#include "platform/sockets_init.h"
 
 int main(int argc, char** argv) {
     if (argc != 4) {

@@ -4,9 +4,9 @@
 #include <string>
 
 #include "engine/destination_stream.h"
-#include "platform/posix/device_file.h"
-#include "platform/posix/serial_settings.h"
-#include "platform/posix/wait_limits.h"
+#include "platform/local_device.h"
+#include "platform/serial_settings.h"
+#include "platform/wait_limits.h"
 
 namespace engine {
 
@@ -21,20 +21,20 @@ class LocalDeviceStream : public DestinationStream {
                                                    const platform::SerialSettings& line = {},
                                                    bool readsAnswers = false);
 
-    void Write(const char* bytes, size_t count) override { device_.Write(bytes, count); }
+    void Write(const char* bytes, size_t count) override { device_->Write(bytes, count); }
     size_t Receive(char* buffer, size_t capacity, std::chrono::milliseconds timeout) override {
-        return device_.Receive(buffer, capacity, timeout);
+        return device_->Receive(buffer, capacity, timeout);
     }
-    void Flush() override { device_.Flush(); }
-    void Close() override { device_.Close(); }
-    bool WritesTo(const std::string& path) const override { return device_.IsSameFileAs(path); }
+    void Flush() override { device_->Flush(); }
+    void Close() override { device_->Close(); }
+    bool WritesTo(const std::string& path) const override { return device_->IsSameFileAs(path); }
 
   private:
     LocalDeviceStream(const std::string& path, platform::WaitLimits limits,
                       const platform::SerialSettings& line, bool readsAnswers)
-        : device_(path, limits, line, readsAnswers) {}
+        : device_(platform::OpenLocalDevice(path, limits, line, readsAnswers)) {}
 
-    platform::DeviceFile device_;
+    std::unique_ptr<platform::LocalDevice> device_;
 };
 
 }  // namespace engine

@@ -4,9 +4,9 @@
 #include <cerrno>
 #include <cstdio>
 
-#include "platform/posix/file_error.h"
-#include "platform/posix/poll_with_hook.h"
-#include "platform/posix/precise_timers.h"
+#include "platform/file_error.h"
+#include "platform/hooked_sleep.h"
+#include "platform/precise_timers.h"
 
 namespace engine {
 

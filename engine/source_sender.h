@@ -3,7 +3,7 @@
 #include <cstdint>
 
 #include "engine/download_stream_writer.h"
-#include "platform/posix/line_reader.h"
+#include "platform/line_reader.h"
 
 namespace engine {
 

@@ -6,9 +6,9 @@
 #include "engine/file_kind.h"
 #include "engine/socket_error_reporter.h"
 #include "engine/source_sender.h"
-#include "platform/posix/file_error.h"
-#include "platform/posix/path_text.h"
-#include "platform/posix/source_file.h"
+#include "platform/file_error.h"
+#include "platform/path_text.h"
+#include "platform/source_file.h"
 
 namespace engine {
 

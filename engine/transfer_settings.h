@@ -4,9 +4,9 @@
 #include <cstdint>
 
 #include "engine/destination.h"
-#include "platform/posix/line_reader.h"
-#include "platform/posix/serial_settings.h"
-#include "platform/posix/wait_limits.h"
+#include "platform/line_reader.h"
+#include "platform/serial_settings.h"
+#include "platform/wait_limits.h"
 
 namespace engine {
 

@@ -8,7 +8,7 @@
 
 #include "engine/file_kind.h"
 #include "engine/pacing.h"
-#include "platform/posix/serial_settings.h"
+#include "platform/serial_settings.h"
 
 namespace sender {
 

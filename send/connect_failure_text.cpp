@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include "engine/socket_error_reporter.h"
-#include "platform/posix/socket_error_codes.h"
+#include "platform/socket_error_codes.h"
 
 namespace sender {
 

@@ -1,6 +1,6 @@
 #include "send/output_channel.h"
 
-#include "platform/posix/file_error.h"
+#include "platform/file_error.h"
 #include "platform/posix/write_all.h"
 
 namespace sender {

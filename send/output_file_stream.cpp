@@ -6,7 +6,7 @@
 
 #include <cerrno>
 
-#include "platform/posix/file_error.h"
+#include "platform/file_error.h"
 #include "platform/posix/same_file.h"
 #include "platform/posix/write_all.h"
 
@@ -44,14 +44,14 @@ std::unique_ptr<OutputFileStream> OutputFileStream::Open(const std::string& path
     // reader from holding the open for ever; writes wait within the stall bound instead.
     platform::UniqueFd fd(
         ::open(path.c_str(), O_WRONLY | O_CREAT | O_NOCTTY | O_CLOEXEC | O_NONBLOCK, 0666));
-    if (!fd) throw FileError::FromErrno(errno, path);
+    if (!fd) throw FileError::FromSystemError(errno, path);
     const int raw = fd.Get();
     return std::unique_ptr<OutputFileStream>(
         new OutputFileStream(std::move(fd), raw, path, limits));
 }
 
 void OutputFileStream::Truncate() {
-    if (regular_ && ::ftruncate(fd_, 0) != 0) throw FileError::FromErrno(errno, name_);
+    if (regular_ && ::ftruncate(fd_, 0) != 0) throw FileError::FromSystemError(errno, name_);
 }
 
 void OutputFileStream::Write(const char* bytes, size_t count) {
@@ -69,10 +69,10 @@ void OutputFileStream::Close() {
     if (regular_ && ::fdatasync(fd_) != 0) {
         const int error = errno;
         owned_.Reset();
-        throw FileError::FromErrno(error, name_);
+        throw FileError::FromSystemError(error, name_);
     }
     if (const int error = owned_.CloseReportingError(); error != 0 && error != EINTR)
-        throw FileError::FromErrno(error, name_);
+        throw FileError::FromSystemError(error, name_);
 }
 
 bool OutputFileStream::WritesTo(const std::string& path) const {

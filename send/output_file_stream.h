@@ -5,7 +5,7 @@
 
 #include "engine/destination_stream.h"
 #include "platform/posix/unique_fd.h"
-#include "platform/posix/wait_limits.h"
+#include "platform/wait_limits.h"
 
 namespace sender {
 

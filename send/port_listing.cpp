@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "platform/posix/file_error.h"
+#include "platform/file_error.h"
 #include "platform/posix/port_list.h"
 #include "platform/posix/port_list_format.h"
 #include "send/exit_status.h"

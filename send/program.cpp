@@ -14,9 +14,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/posix/file_error.h"
-#include "platform/posix/sockets_init.h"
-#include "platform/posix/source_file.h"
+#include "platform/file_error.h"
+#include "platform/sockets_init.h"
+#include "platform/source_file.h"
 #include "send/check/report_text.h"
 #include "send/command_line.h"
 #include "send/exit_status.h"
@@ -45,9 +45,9 @@ std::string AbsolutePath(const std::string& path) {
 }
 
 // The source is read twice, once for the check and once per target, each time by position.
-std::optional<std::string> WhyNotReadableTwice(int fd, const std::string& path) {
-    struct stat status {};
-    if (::fstat(fd, &status) == 0 && S_ISREG(status.st_mode)) return std::nullopt;
+std::optional<std::string> WhyNotReadableTwice(const platform::SourceFile& source,
+                                               const std::string& path) {
+    if (source.IsRegularFile()) return std::nullopt;
     return "\"" + path +
            "\" is not a regular file. The source is read before it is sent, once to check it "
            "and once for each target, so it cannot be a pipe or a device.";
@@ -80,8 +80,8 @@ class Run {
     ExitStatus Execute();
 
   private:
-    ExitStatus WithSource(const platform::SourceFile& source);
-    ExitStatus SendAll(int sourceDescriptor, std::uint64_t streamBytes);
+    ExitStatus WithSource(platform::SourceFile& source);
+    ExitStatus SendAll(platform::SharedSource& source, std::uint64_t streamBytes);
     void ShowFindings(const check::CheckReport& report);
     void ShowTotals(const std::vector<TargetResult>& results);
     void Log(const Target& target, const TargetResult& result);
@@ -120,12 +120,12 @@ ExitStatus Run::Execute() {
     return WithSource(*source);
 }
 
-ExitStatus Run::WithSource(const platform::SourceFile& source) {
-    if (const auto why = WhyNotReadableTwice(source.Descriptor(), options_.source))
+ExitStatus Run::WithSource(platform::SourceFile& source) {
+    if (const auto why = WhyNotReadableTwice(source, options_.source))
         return EndUnsent(ExitStatus::SourceUnreadable, *why);
     SourceInspection inspection;
     try {
-        inspection = InspectSource(source.Descriptor(), options_.source, options_.kind,
+        inspection = InspectSource(source.Bytes(), options_.source, options_.kind,
                                    !options_.noCheck, options_.logPath || options_.json);
     } catch (const platform::FileError& error) {
         return EndUnsent(ExitStatus::SourceUnreadable, error.Description());
@@ -149,7 +149,7 @@ ExitStatus Run::WithSource(const platform::SourceFile& source) {
             out_.Write(Joined(check::SummaryLines(*report_)) + check::VerdictLine(*report_) + "\n");
         return Finish(ExitStatus::Success);
     }
-    return SendAll(source.Descriptor(), inspection.streamBytes);
+    return SendAll(source.Bytes(), inspection.streamBytes);
 }
 
 void Run::ShowFindings(const check::CheckReport& report) {
@@ -168,10 +168,10 @@ void Run::ShowFindings(const check::CheckReport& report) {
     err_.Write(text);
 }
 
-ExitStatus Run::SendAll(int sourceDescriptor, std::uint64_t streamBytes) {
+ExitStatus Run::SendAll(platform::SharedSource& source, std::uint64_t streamBytes) {
     SendJob job;
     job.sourcePath = options_.source;
-    job.sourceDescriptor = sourceDescriptor;
+    job.source = &source;
     job.kind = options_.kind;
     job.streamBytes = streamBytes;
     job.settings.serial = options_.serial;

@@ -9,6 +9,7 @@
 #include "engine/file_kind.h"
 #include "engine/pacing.h"
 #include "engine/transfer_settings.h"
+#include "platform/shared_source.h"
 
 namespace sender {
 
@@ -16,7 +17,7 @@ namespace sender {
 struct SendJob {
     std::string sourcePath;
     // Kept open by the caller for the whole run; each transfer reads it by position.
-    int sourceDescriptor = -1;
+    platform::SharedSource* source = nullptr;
     engine::FileKind kind = engine::FileKind::Flash;
     // The length of the whole stream, for the progress shown.
     std::uint64_t streamBytes = 0;

@@ -1,12 +1,8 @@
 #include "send/source_inspection.h"
 
-#include <unistd.h>
-
-#include <cerrno>
 #include <optional>
 #include <vector>
 
-#include "platform/posix/file_error.h"
 #include "send/check/check_source.h"
 #include "send/interruption.h"
 #include "send/sha256.h"
@@ -18,28 +14,19 @@ namespace {
 
 constexpr size_t kReadSize = 256 * 1024;
 
-void ReadWhole(int fd, const std::string& path, const check::ByteObserver& observer) {
+void ReadWhole(platform::ByteSource& source, const check::ByteObserver& observer) {
     std::vector<char> buffer(kReadSize);
-    off_t offset = 0;
-    for (;;) {
-        const ssize_t got = ::pread(fd, buffer.data(), buffer.size(), offset);
-        if (got == 0) return;
-        if (got < 0) {
-            if (errno == EINTR) {
-                SignalWatch::ThrowIfRequested();
-                continue;
-            }
-            throw platform::FileError::FromErrno(errno, path);
-        }
-        observer(buffer.data(), static_cast<size_t>(got));
+    std::uint64_t offset = 0;
+    while (const size_t got = source.ReadAt(offset, buffer.data(), buffer.size())) {
+        observer(buffer.data(), got);
         offset += got;
     }
 }
 
 }  // namespace
 
-SourceInspection InspectSource(int fd, const std::string& path, engine::FileKind kind,
-                               bool runCheck, bool digest) {
+SourceInspection InspectSource(platform::SharedSource& source, const std::string& path,
+                               engine::FileKind kind, bool runCheck, bool digest) {
     std::optional<Sha256> sha256;
     if (digest) sha256.emplace();
     StreamLength length(kind);
@@ -52,9 +39,9 @@ SourceInspection InspectSource(int fd, const std::string& path, engine::FileKind
     if (runCheck) {
         check::CheckOptions options;
         options.observer = observer;
-        inspection.report = check::CheckSource(fd, path, kind, options);
+        inspection.report = check::CheckSource(source, path, kind, options);
     } else {
-        ReadWhole(fd, path, observer);
+        ReadWhole(source, observer);
     }
     inspection.size = length.SourceBytes();
     if (sha256) inspection.sha256 = sha256->HexDigest();

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "engine/file_kind.h"
+#include "platform/shared_source.h"
 #include "send/check/check_report.h"
 
 namespace sender {
@@ -19,10 +20,10 @@ struct SourceInspection {
     std::optional<check::CheckReport> report;
 };
 
-// Reads the source open on fd from its first byte to its end, by position, once: through the
+// Reads source from its first byte to its end, by position, once: through the
 // check when runCheck is set, through the SHA-256 when digest is set, and in any case through
 // the stream length. A read failure raises a FileError, a signal raises Interrupted.
-SourceInspection InspectSource(int fd, const std::string& path, engine::FileKind kind,
-                               bool runCheck, bool digest);
+SourceInspection InspectSource(platform::SharedSource& source, const std::string& path,
+                               engine::FileKind kind, bool runCheck, bool digest);
 
 }  // namespace sender

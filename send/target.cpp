@@ -1,7 +1,7 @@
 #include "send/target.h"
 
 #include "engine/destination_resolver.h"
-#include "platform/posix/device_names.h"
+#include "platform/device_names.h"
 #include "platform/posix/usb_target.h"
 
 namespace sender {

@@ -10,13 +10,12 @@
 #include "engine/download_stream_writer.h"
 #include "engine/paced_stream.h"
 #include "engine/source_sender.h"
-#include "platform/posix/blocking_hook.h"
-#include "platform/posix/device_names.h"
+#include "platform/blocking_hook.h"
+#include "platform/device_names.h"
+#include "platform/file_error.h"
+#include "platform/line_reader.h"
+#include "platform/not_a_serial_line.h"
 #include "platform/posix/device_wait.h"
-#include "platform/posix/file_error.h"
-#include "platform/posix/line_reader.h"
-#include "platform/posix/not_a_serial_line.h"
-#include "platform/posix/same_file.h"
 #include "platform/posix/usb_target.h"
 #include "platform/posix/usb_target_wait.h"
 #include "send/connect_failure_text.h"
@@ -85,7 +84,7 @@ std::unique_ptr<engine::DestinationStream> OpenTarget(const SendJob& job, const 
     // Opening it would already fail on the source's own lock, with words that blame another
     // program.
     if (destination.kind == engine::Destination::Kind::LocalDevice &&
-        platform::IsSameFile(job.sourceDescriptor, platform::DevicePathFor(destination.text)))
+        job.source->IsSameFileAs(platform::DevicePathFor(destination.text)))
         throw SourceAsTarget(job, target);
     engine::TransferSettings settings = job.settings;
     settings.port = target.port;
@@ -158,7 +157,7 @@ void Send(const SendJob& job, const Target& target, TargetProgress& progress,
     const AcknowledgementSampler::Watching watching(sampler, *stream);
     engine::DownloadStreamWriter writer(counted, job.kind);
     writer.WriteHeader();
-    platform::LineReader source(job.sourceDescriptor, job.sourcePath, job.settings.readBufferSize);
+    platform::LineReader source(*job.source, job.settings.readBufferSize);
     engine::SendAfterHeader(writer, source, lines);
     stream->Close();
     progress.SetUnacknowledged(0);

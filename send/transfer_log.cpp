@@ -7,7 +7,7 @@
 #include <cerrno>
 #include <cstdio>
 
-#include "platform/posix/file_error.h"
+#include "platform/file_error.h"
 
 namespace sender {
 
@@ -16,7 +16,7 @@ using platform::FileError;
 TransferLog::TransferLog(const std::string& path)
     : path_(path),
       fd_(::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_NOCTTY | O_CLOEXEC, 0666)) {
-    if (!fd_) throw FileError::FromErrno(errno, path_);
+    if (!fd_) throw FileError::FromSystemError(errno, path_);
 }
 
 void TransferLog::Append(const std::string& line) {
@@ -24,7 +24,7 @@ void TransferLog::Append(const std::string& line) {
     do {
         written = ::write(fd_.Get(), line.data(), line.size());
     } while (written < 0 && errno == EINTR);
-    if (written < 0) throw FileError::FromErrno(errno, path_);
+    if (written < 0) throw FileError::FromSystemError(errno, path_);
     // The rest cannot follow in a second write: another process may have appended between.
     if (static_cast<size_t>(written) != line.size())
         throw FileError(platform::FileErrorCause::DiskFull, path_, ENOSPC,

@@ -7,12 +7,12 @@
 
 #include <cerrno>
 
-#include "platform/posix/device_names.h"
-#include "platform/posix/file_error.h"
+#include "platform/device_names.h"
+#include "platform/file_error.h"
+#include "platform/not_a_serial_line.h"
+#include "platform/path_text.h"
 #include "platform/posix/file_lock.h"
 #include "platform/posix/interruptible_write.h"
-#include "platform/posix/not_a_serial_line.h"
-#include "platform/posix/path_text.h"
 #include "platform/posix/read_within.h"
 #include "platform/posix/same_file.h"
 #include "platform/posix/write_all.h"
@@ -54,7 +54,7 @@ void DeviceFile::OpenDescriptor() {
     const int error = errno;
     // A driver that admits one user at a time, or a line held with TIOCEXCL, says EBUSY.
     if (error == EBUSY) throw FileError(FileErrorCause::SharingViolation, path_, error);
-    throw FileError::FromErrno(error, path_);
+    throw FileError::FromSystemError(error, path_);
 }
 
 void DeviceFile::OpenLocked(const SerialSettings& line) {
@@ -62,7 +62,7 @@ void DeviceFile::OpenLocked(const SerialSettings& line) {
     LockWithoutWaiting(fd_.Get(), LOCK_EX, path_);
 
     struct stat status {};
-    if (::fstat(fd_.Get(), &status) != 0) throw FileError::FromErrno(errno, path_);
+    if (::fstat(fd_.Get(), &status) != 0) throw FileError::FromSystemError(errno, path_);
     if (::isatty(fd_.Get())) {
         kind_ = Kind::SerialLine;
         serial_ = std::make_unique<SerialLine>(fd_.Get(), path_, readsAnswers_);
@@ -154,7 +154,7 @@ void DeviceFile::FlushOutput() {
 void DeviceFile::SyncIfSupported() {
     if (!syncSupported_) return;
     if (::fdatasync(fd_.Get()) == 0) return;
-    if (!IsSyncUnsupported(errno)) throw FileError::FromErrno(errno, path_);
+    if (!IsSyncUnsupported(errno)) throw FileError::FromSystemError(errno, path_);
     syncSupported_ = false;  // a device that cannot sync once never will: spare the call
 }
 
@@ -169,7 +169,7 @@ void DeviceFile::Close() {
     }
     serial_.reset();
     if (const int error = fd_.CloseReportingError(); error != 0 && error != EINTR)
-        throw FileError::FromErrno(error, path_);
+        throw FileError::FromSystemError(error, path_);
 }
 
 void DeviceFile::FinishOutput() {
@@ -177,10 +177,15 @@ void DeviceFile::FinishOutput() {
         // Settings go back only once the line has sent everything under them.
         serial_->Finish(limits_);
     } else if (kind_ == Kind::RegularFile) {
-        if (::fdatasync(fd_.Get()) != 0) throw FileError::FromErrno(errno, path_);
+        if (::fdatasync(fd_.Get()) != 0) throw FileError::FromSystemError(errno, path_);
     } else if (kind_ == Kind::OtherDevice) {
         SyncIfSupported();
     }
+}
+
+std::unique_ptr<LocalDevice> OpenLocalDevice(const std::string& name, WaitLimits limits,
+                                             const SerialSettings& line, bool readsAnswers) {
+    return std::make_unique<DeviceFile>(name, limits, line, readsAnswers);
 }
 
 }  // namespace platform

@@ -5,11 +5,12 @@
 #include <memory>
 #include <string>
 
+#include "platform/local_device.h"
 #include "platform/posix/serial_line.h"
-#include "platform/posix/serial_settings.h"
 #include "platform/posix/unique_fd.h"
-#include "platform/posix/wait_limits.h"
 #include "platform/posix/write_all.h"
+#include "platform/serial_settings.h"
+#include "platform/wait_limits.h"
 
 namespace platform {
 
@@ -17,34 +18,34 @@ namespace platform {
 // written from its first byte, held under an exclusive lock. A terminal device is put
 // into raw output, and given the line settings asked for, for the time it is open. Every
 // write but a regular file's waits within the stall bound, calling the blocking hook.
-class DeviceFile {
+class DeviceFile : public LocalDevice {
   public:
     // name is a device name or a path; raises a FileError when it cannot be opened, and a
     // NotASerialLine when line settings, or reading answers, are asked of anything but a
     // terminal device. readsAnswers opens it for reading too, for Receive.
     DeviceFile(const std::string& name, WaitLimits limits, const SerialSettings& line = {},
                bool readsAnswers = false);
-    ~DeviceFile();
+    ~DeviceFile() override;
     DeviceFile(const DeviceFile&) = delete;
     DeviceFile& operator=(const DeviceFile&) = delete;
 
-    void Write(const char* bytes, size_t count);
+    void Write(const char* bytes, size_t count) override;
 
     // Reads what the device answered, waiting at most timeout and calling the blocking
     // hook; returns 0 when nothing came in time. Only for a device opened to read answers.
-    size_t Receive(char* buffer, size_t capacity, std::chrono::milliseconds timeout);
+    size_t Receive(char* buffer, size_t capacity, std::chrono::milliseconds timeout) override;
 
     // Returns when every byte written has been handed on to the device: a serial line
     // has sent them, a device that can sync has synced. A regular file has nothing to
     // wait for once write() has returned.
-    void Flush();
+    void Flush() override;
 
     // Drains and restores a serial line, makes a regular file durable, and closes.
     // Failures are raised; the descriptor is released whatever happens.
-    void Close();
+    void Close() override;
 
     // Whether path names the very file this writes to, by any name or link.
-    bool IsSameFileAs(const std::string& path) const;
+    bool IsSameFileAs(const std::string& path) const override;
 
   private:
     enum class Kind { RegularFile, SerialLine, Pipe, OtherDevice };

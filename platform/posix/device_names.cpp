@@ -1,4 +1,4 @@
-#include "platform/posix/device_names.h"
+#include "platform/device_names.h"
 
 #include <strings.h>
 

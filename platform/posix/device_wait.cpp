@@ -7,7 +7,8 @@
 #include <cerrno>
 #include <optional>
 
-#include "platform/posix/file_error.h"
+#include "platform/file_error.h"
+#include "platform/hooked_sleep.h"
 #include "platform/posix/poll_with_hook.h"
 #include "platform/posix/udev_handles.h"
 #include "platform/posix/udev_running.h"
@@ -73,7 +74,7 @@ std::optional<DeviceWaitReason> DeviceObstacle(const std::string& path, int acce
     const int error = errno;
     if (error == ENOENT) return DeviceWaitReason::Appear;
     if (error == EACCES || error == EPERM) return DeviceWaitReason::BecomeAccessible;
-    throw FileError::FromErrno(error, path);
+    throw FileError::FromSystemError(error, path);
 }
 
 void WaitWhileObstructed(const ObstacleCheck& check, milliseconds timeout,

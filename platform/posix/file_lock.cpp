@@ -5,7 +5,7 @@
 
 #include <cerrno>
 
-#include "platform/posix/file_error.h"
+#include "platform/file_error.h"
 
 namespace platform {
 
@@ -14,13 +14,13 @@ void LockWithoutWaiting(int fd, int operation, const std::string& path) {
     const int error = errno;
     if (error == EWOULDBLOCK) throw FileError(FileErrorCause::SharingViolation, path, error);
     if (error != EINVAL && error != ENOLCK && error != ENOTSUP)
-        throw FileError::FromErrno(error, path);
+        throw FileError::FromSystemError(error, path);
 }
 
 void ClearNonBlocking(int fd, const std::string& path) {
     const int flags = ::fcntl(fd, F_GETFL);
     if (flags < 0 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) < 0)
-        throw FileError::FromErrno(errno, path);
+        throw FileError::FromSystemError(errno, path);
 }
 
 }  // namespace platform

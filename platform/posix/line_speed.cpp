@@ -7,7 +7,7 @@
 
 #include <cerrno>
 
-#include "platform/posix/file_error.h"
+#include "platform/file_error.h"
 
 namespace platform {
 
@@ -15,12 +15,12 @@ namespace {
 
 termios2 Read(int fd, const std::string& path) {
     termios2 settings{};
-    if (::ioctl(fd, TCGETS2, &settings) != 0) throw FileError::FromErrno(errno, path);
+    if (::ioctl(fd, TCGETS2, &settings) != 0) throw FileError::FromSystemError(errno, path);
     return settings;
 }
 
 void Write(int fd, const termios2& settings, const std::string& path) {
-    if (::ioctl(fd, TCSETS2, &settings) != 0) throw FileError::FromErrno(errno, path);
+    if (::ioctl(fd, TCSETS2, &settings) != 0) throw FileError::FromSystemError(errno, path);
 }
 
 }  // namespace

@@ -11,8 +11,8 @@
 #include <system_error>
 #include <thread>
 
-#include "platform/posix/blocking_hook.h"
-#include "platform/posix/socket_error_codes.h"
+#include "platform/blocking_hook.h"
+#include "platform/posix/errno_socket_codes.h"
 
 namespace platform {
 

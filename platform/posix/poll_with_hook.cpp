@@ -5,7 +5,8 @@
 #include <algorithm>
 #include <cerrno>
 
-#include "platform/posix/blocking_hook.h"
+#include "platform/blocking_hook.h"
+#include "platform/hooked_sleep.h"
 
 namespace platform {
 

@@ -12,7 +12,4 @@ namespace platform {
 short PollWithHook(int fd, short events, std::chrono::milliseconds timeout, bool callHook,
                    std::chrono::milliseconds hookInterval);
 
-// Waits for timeout, calling the blocking hook at least every hookInterval.
-void SleepWithHook(std::chrono::milliseconds timeout, std::chrono::milliseconds hookInterval);
-
 }  // namespace platform

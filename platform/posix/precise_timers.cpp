@@ -1,4 +1,4 @@
-#include "platform/posix/precise_timers.h"
+#include "platform/precise_timers.h"
 
 #include <sys/prctl.h>
 

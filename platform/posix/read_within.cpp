@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <cerrno>
 
-#include "platform/posix/file_error.h"
+#include "platform/file_error.h"
 #include "platform/posix/poll_with_hook.h"
 
 namespace platform {
@@ -27,7 +27,7 @@ size_t ReadWithin(int fd, char* buffer, size_t capacity, milliseconds timeout,
         if (got > 0) return static_cast<size_t>(got);
         if (got == 0) throw FileError(FileErrorCause::HardIO, path, 0, endText);
         if (errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR)
-            throw FileError::FromErrno(errno, path);
+            throw FileError::FromSystemError(errno, path);
     }
 }
 

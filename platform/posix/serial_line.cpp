@@ -8,7 +8,8 @@
 #include <cstring>
 #include <utility>
 
-#include "platform/posix/file_error.h"
+#include "platform/file_error.h"
+#include "platform/hooked_sleep.h"
 #include "platform/posix/poll_with_hook.h"
 
 namespace platform {
@@ -121,7 +122,7 @@ void SerialLine::Configure(const SerialSettings& wanted) {
     if (const std::string problem = SettingsProblem(wanted); !problem.empty())
         throw FileError(FileErrorCause::Generic, path_, EINVAL, problem);
     TakeExclusiveUse();
-    if (::tcgetattr(fd_, &saved_) != 0) throw FileError::FromErrno(errno, path_);
+    if (::tcgetattr(fd_, &saved_) != 0) throw FileError::FromSystemError(errno, path_);
     if (wanted.baud) savedSpeed_ = ReadLineSpeed(fd_, path_);
     termios raw = saved_;
     raw.c_oflag &= ~static_cast<tcflag_t>(OPOST);
@@ -162,7 +163,7 @@ void SerialLine::TakeExclusiveUse() {
     // theirs to release.
     int alreadyExclusive = 0;
     if (::ioctl(fd_, TIOCGEXCL, &alreadyExclusive) == 0 && alreadyExclusive != 0) return;
-    if (::ioctl(fd_, TIOCEXCL) != 0) throw FileError::FromErrno(errno, path_);
+    if (::ioctl(fd_, TIOCEXCL) != 0) throw FileError::FromSystemError(errno, path_);
     exclusive_ = true;
 }
 
@@ -176,7 +177,7 @@ void SerialLine::ReleaseExclusiveUse() noexcept {
 // no parity): what the line has now is compared with what was asked.
 void SerialLine::CheckTaken(const termios& asked, const SerialSettings& wanted) const {
     termios now{};
-    if (::tcgetattr(fd_, &now) != 0) throw FileError::FromErrno(errno, path_);
+    if (::tcgetattr(fd_, &now) != 0) throw FileError::FromSystemError(errno, path_);
     std::string refused;
     if (wanted.baud) {
         const unsigned speed = OutputBitsPerSecond(fd_);
@@ -230,7 +231,7 @@ void SerialLine::WaitForEmptyQueue(int pending, const WaitLimits& limits) {
 void SerialLine::WaitForTransmitter() {
     // With the queue empty, what is left is what the transmitter holds, whose wait the
     // driver bounds itself.
-    if (RetryOnInterrupt(::tcdrain, fd_) != 0) throw FileError::FromErrno(errno, path_);
+    if (RetryOnInterrupt(::tcdrain, fd_) != 0) throw FileError::FromSystemError(errno, path_);
 }
 
 void SerialLine::Finish(const WaitLimits& limits) {
@@ -247,7 +248,7 @@ void SerialLine::Finish(const WaitLimits& limits) {
 void SerialLine::Restore() {
     if (!configured_) return;
     configured_ = false;
-    if (::tcsetattr(fd_, TCSANOW, &saved_) != 0) throw FileError::FromErrno(errno, path_);
+    if (::tcsetattr(fd_, TCSANOW, &saved_) != 0) throw FileError::FromSystemError(errno, path_);
     // The C library's settings cannot hold a rate outside the table: the speed goes back
     // exactly as the kernel had it.
     if (savedSpeed_) WriteLineSpeed(fd_, *std::exchange(savedSpeed_, std::nullopt), path_);

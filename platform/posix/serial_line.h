@@ -6,10 +6,10 @@
 #include <optional>
 #include <string>
 
-#include "platform/posix/file_error.h"
+#include "platform/file_error.h"
 #include "platform/posix/line_speed.h"
-#include "platform/posix/serial_settings.h"
-#include "platform/posix/wait_limits.h"
+#include "platform/serial_settings.h"
+#include "platform/wait_limits.h"
 
 namespace platform {
 

@@ -1,4 +1,4 @@
-#include "platform/posix/sockets_init.h"
+#include "platform/sockets_init.h"
 
 #include <csignal>
 

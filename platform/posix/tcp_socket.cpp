@@ -13,11 +13,12 @@
 #include <cerrno>
 #include <cstdio>
 
-#include "platform/posix/file_error.h"
+#include "platform/file_error.h"
+#include "platform/hooked_sleep.h"
+#include "platform/posix/errno_socket_codes.h"
 #include "platform/posix/name_lookup.h"
 #include "platform/posix/poll_with_hook.h"
 #include "platform/posix/read_within.h"
-#include "platform/posix/socket_error_codes.h"
 #include "platform/posix/write_all.h"
 
 namespace platform {
@@ -115,7 +116,7 @@ std::optional<std::uint64_t> TcpSocket::Unacknowledged() const {
 void TcpSocket::CloseGracefully() {
     if (!fd_) return;
     try {
-        if (::shutdown(fd_.Get(), SHUT_WR) != 0) throw FileError::FromErrno(errno, peerName_);
+        if (::shutdown(fd_.Get(), SHUT_WR) != 0) throw FileError::FromSystemError(errno, peerName_);
         if (!WaitUntilAcknowledged()) WaitForPeerClose();
         DiscardWhatArrived();
     } catch (...) {
@@ -135,7 +136,7 @@ bool TcpSocket::DiscardWhatArrived() {
         if (errno == EAGAIN || errno == EWOULDBLOCK) return false;
         // A reset means the device dropped bytes it had not read yet: the tail of the stream
         // may be lost, which must not pass for a finished transfer.
-        throw FileError::FromErrno(errno, peerName_);
+        throw FileError::FromSystemError(errno, peerName_);
     }
 }
 
@@ -190,6 +191,10 @@ void TcpSocket::WaitForPeerClose() {
         if (remaining == milliseconds::zero()) return;
         PollWithHook(fd_.Get(), POLLIN, remaining, true, limits_.hookInterval);
     }
+}
+
+std::unique_ptr<TcpConnection> MakeTcpConnection(WaitLimits limits, bool keepIncoming) {
+    return std::make_unique<TcpSocket>(limits, keepIncoming);
 }
 
 }  // namespace platform

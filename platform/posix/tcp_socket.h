@@ -5,36 +5,37 @@
 #include <optional>
 #include <string>
 
-#include "platform/posix/file_error.h"
+#include "platform/file_error.h"
 #include "platform/posix/unique_fd.h"
-#include "platform/posix/wait_limits.h"
+#include "platform/tcp_connection.h"
+#include "platform/wait_limits.h"
 
 namespace platform {
 
 // An IPv4 TCP stream socket whose waits are bounded and call the blocking hook. The set-up
 // steps return a success flag and leave a Windows Sockets code in LastError(); sending
 // raises a FileError and never raises SIGPIPE.
-class TcpSocket {
+class TcpSocket : public TcpConnection {
   public:
     // keepIncoming: what the device sends is kept for Receive; otherwise it is discarded
     // whenever a send or the close waits, so that a talking device cannot stall.
     explicit TcpSocket(WaitLimits limits = {}, bool keepIncoming = false);
 
-    [[nodiscard]] bool Create();
-    [[nodiscard]] bool SetKeepAlive();
-    [[nodiscard]] bool Connect(const std::string& host, std::uint16_t port);
-    int LastError() const { return lastError_; }
+    [[nodiscard]] bool Create() override;
+    [[nodiscard]] bool SetKeepAlive() override;
+    [[nodiscard]] bool Connect(const std::string& host, std::uint16_t port) override;
+    int LastError() const override { return lastError_; }
 
-    void SendAll(const char* bytes, size_t count);
+    void SendAll(const char* bytes, size_t count) override;
 
     // Reads what the device has sent, waiting at most timeout and calling the blocking hook;
     // returns 0 when nothing came in time. A device that closed or reset the connection
     // raises a FileError.
-    size_t Receive(char* buffer, size_t capacity, std::chrono::milliseconds timeout);
+    size_t Receive(char* buffer, size_t capacity, std::chrono::milliseconds timeout) override;
 
     // The bytes sent that the device has not acknowledged yet; none where the system
     // cannot tell.
-    std::optional<std::uint64_t> Unacknowledged() const;
+    std::optional<std::uint64_t> Unacknowledged() const override;
 
     // Shuts down the sending side and waits until the device has acknowledged every byte,
     // for as long as the count keeps falling (no progress for sendStallTimeout is a failure
@@ -43,7 +44,7 @@ class TcpSocket {
     // away bytes of ours. Raises a FileError when the shutdown fails, bytes stay
     // unacknowledged or the device resets the connection; the socket is closed whatever
     // happens.
-    void CloseGracefully();
+    void CloseGracefully() override;
 
   private:
     bool Fail(int socketError);

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cctype>
 
-#include "platform/posix/file_error.h"
+#include "platform/file_error.h"
 #include "platform/posix/port_list.h"
 
 namespace platform {

@@ -1,6 +1,6 @@
 #include "platform/posix/usb_target_wait.h"
 
-#include "platform/posix/file_error.h"
+#include "platform/file_error.h"
 #include "platform/posix/port_list.h"
 #include "platform/posix/usb_target.h"
 

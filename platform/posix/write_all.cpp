@@ -12,7 +12,8 @@
 #include <cstdio>
 #include <optional>
 
-#include "platform/posix/file_error.h"
+#include "platform/file_error.h"
+#include "platform/hooked_sleep.h"
 #include "platform/posix/poll_with_hook.h"
 
 namespace platform {
@@ -121,7 +122,7 @@ void WriteAll(int fd, const char* data, size_t count, const std::string& path,
         }
         if (written < 0 && errno == EINTR) continue;
         if (written < 0 && errno != EAGAIN && errno != EWOULDBLOCK)
-            throw FileError::FromErrno(errno, path);
+            throw FileError::FromSystemError(errno, path);
         const auto now = Clock::now();
         if (!stalledSince) stalledSince = now;
         const auto waited = std::chrono::duration_cast<milliseconds>(now - *stalledSince);

@@ -2,7 +2,7 @@
 
 #include <exception>
 
-#include "platform/posix/file_error.h"
+#include "platform/file_error.h"
 #include "platform/qt/application_title.h"
 #include "platform/qt/message_box.h"
 

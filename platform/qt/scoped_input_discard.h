@@ -2,7 +2,7 @@
 
 #include <memory>
 
-#include "platform/posix/blocking_hook.h"
+#include "platform/blocking_hook.h"
 
 namespace platform {
 

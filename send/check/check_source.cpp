@@ -1,7 +1,5 @@
 #include "send/check/check_source.h"
 
-#include <sys/stat.h>
-
 #include <algorithm>
 #include <thread>
 
@@ -48,17 +46,17 @@ void Finish(SourceBytes& bytes, LineChecker& checker) {
 
 }  // namespace
 
-unsigned CheckThreads(int fd, engine::FileKind kind, const CheckOptions& options) {
-    struct stat status {};
-    if (kind != engine::FileKind::Flash || ::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode) ||
-        static_cast<std::uint64_t>(status.st_size) < kParallelFromBytes)
+unsigned CheckThreads(const platform::SharedSource& source, engine::FileKind kind,
+                      const CheckOptions& options) {
+    if (kind != engine::FileKind::Flash || !source.IsRegularFile() ||
+        source.Size() < kParallelFromBytes)
         return 1;
     if (options.threads > 0) return std::min(options.threads, kMostThreads);
     return std::clamp(std::thread::hardware_concurrency(), 1u, kMostThreads);
 }
 
-CheckReport CheckSource(int fd, const std::string& displayName, engine::FileKind kind,
-                        const CheckOptions& options) {
+CheckReport CheckSource(platform::SharedSource& source, const std::string& displayName,
+                        engine::FileKind kind, const CheckOptions& options) {
     CheckReport report;
     report.displayName = displayName;
     report.kind = kind;
@@ -66,7 +64,7 @@ CheckReport CheckSource(int fd, const std::string& displayName, engine::FileKind
     SourceBytes bytes(options, findings, kind, displayName);
     const auto scan = [&](LineChecker& checker) {
         CheckingSink sink(bytes, findings, checker);
-        return ScanLines(fd, displayName, options.bufferSize, sink);
+        return ScanLines(source, options.bufferSize, sink);
     };
     ScanTotals totals;
     if (kind == engine::FileKind::Altera) {
@@ -75,12 +73,11 @@ CheckReport CheckSource(int fd, const std::string& displayName, engine::FileKind
         Finish(bytes, checker);
     } else {
         SRecordChecker checker(findings, report.records);
-        const unsigned threads = CheckThreads(fd, kind, options);
-        totals = threads > 1
-                     ? CheckRecordsInParallel(fd, displayName,
-                                              {options.bufferSize, options.errorLimit, threads},
-                                              bytes, findings, checker)
-                     : scan(checker);
+        const unsigned threads = CheckThreads(source, kind, options);
+        totals = threads > 1 ? CheckRecordsInParallel(
+                                   source, {options.bufferSize, options.errorLimit, threads}, bytes,
+                                   findings, checker)
+                             : scan(checker);
         Finish(bytes, checker);
     }
     report.bytes = totals.bytes;

@@ -3,21 +3,23 @@
 #include <string>
 
 #include "engine/file_kind.h"
+#include "platform/shared_source.h"
 #include "send/check/check_options.h"
 #include "send/check/check_report.h"
 
 namespace check {
 
-// Checks the file open on fd, read from offset 0 to its end with pread, so that its file
-// position does not move and the caller can send from the same descriptor afterwards. The
-// file is read once, in one pass, and split into lines exactly as the sender splits them.
-// displayName names the file in the report and in errors. A read failure raises a
-// platform::FileError naming displayName.
-[[nodiscard]] CheckReport CheckSource(int fd, const std::string& displayName, engine::FileKind kind,
+// Checks source, read by position from offset 0 to its end, so that the caller can send from
+// the same source afterwards. The file is read once, in one pass, and split into lines
+// exactly as the sender splits them. displayName names the file in the report. A read
+// failure raises a platform::FileError.
+[[nodiscard]] CheckReport CheckSource(platform::SharedSource& source,
+                                      const std::string& displayName, engine::FileKind kind,
                                       const CheckOptions& options = {});
 
-// How many threads CheckSource takes for the file open on fd: more than one only for an
+// How many threads CheckSource takes for source: more than one only for a regular
 // S-record file of at least kParallelFromBytes, as options.threads asks.
-unsigned CheckThreads(int fd, engine::FileKind kind, const CheckOptions& options);
+unsigned CheckThreads(const platform::SharedSource& source, engine::FileKind kind,
+                      const CheckOptions& options);
 
 }  // namespace check

@@ -1,11 +1,6 @@
 #include "send/check/line_scanner.h"
 
-#include <unistd.h>
-
-#include <cerrno>
 #include <vector>
-
-#include "platform/posix/file_error.h"
 
 namespace check {
 
@@ -28,24 +23,18 @@ bool MakeRoom(std::vector<char>& buffer, std::size_t& begin, std::size_t& end, b
 
 }  // namespace
 
-std::size_t ReadFully(int fd, const std::string& path, std::uint64_t offset, char* into,
+std::size_t ReadFully(platform::ByteSource& source, std::uint64_t offset, char* into,
                       std::size_t count) {
     std::size_t filled = 0;
     while (filled < count) {
-        const ssize_t got =
-            ::pread(fd, into + filled, count - filled, static_cast<off_t>(offset + filled));
-        if (got > 0) {
-            filled += static_cast<std::size_t>(got);
-        } else if (got == 0) {
-            break;
-        } else if (errno != EINTR) {
-            throw platform::FileError::FromErrno(errno, path);
-        }
+        const std::size_t got = source.ReadAt(offset + filled, into + filled, count - filled);
+        if (got == 0) break;
+        filled += got;
     }
     return filled;
 }
 
-ScanTotals ScanLines(int fd, const std::string& path, std::size_t bufferSize, LineSink& sink) {
+ScanTotals ScanLines(platform::ByteSource& source, std::size_t bufferSize, LineSink& sink) {
     std::vector<char> buffer(bufferSize > 0 ? bufferSize : 1);
     std::size_t begin = 0;  // the unfinished line starts here
     std::size_t end = 0;    // and what has been read ends here
@@ -63,7 +52,7 @@ ScanTotals ScanLines(int fd, const std::string& path, std::size_t bufferSize, Li
         if (atEnd) break;
         dropped = MakeRoom(buffer, begin, end, sink.WantsLines()) || dropped;
         const std::size_t room = buffer.size() - end;
-        const std::size_t got = ReadFully(fd, path, totals.bytes, buffer.data() + end, room);
+        const std::size_t got = ReadFully(source, totals.bytes, buffer.data() + end, room);
         if (got > 0) sink.Bytes(buffer.data() + end, got);
         totals.bytes += got;
         end += got;

@@ -5,6 +5,8 @@
 #include <cstring>
 #include <string>
 
+#include "platform/byte_source.h"
+
 namespace check {
 
 // Takes what ScanLines reads.
@@ -25,17 +27,17 @@ struct ScanTotals {
     std::uint64_t lines = 0;
 };
 
-// Reads fd from offset 0 to its end with pread, leaving its file position alone, and splits
+// Reads source from offset 0 to its end by position, and splits
 // it into lines as the sender does: a line ends at LF, a CR just before that LF belongs to
 // the line end, a lone CR stays in the line, a last line without a line end is a line and
 // an empty file has none. Lines are handed over in place, without copying; memory grows
 // with the longest line the sink wants, never with the file. A read failure raises a
-// FileError naming path.
-ScanTotals ScanLines(int fd, const std::string& path, std::size_t bufferSize, LineSink& sink);
+// FileError.
+ScanTotals ScanLines(platform::ByteSource& source, std::size_t bufferSize, LineSink& sink);
 
 // Fills as much of [into, into + count) as the file holds from offset on; less than count
-// only at the end of the file. A read failure raises a FileError naming path.
-std::size_t ReadFully(int fd, const std::string& path, std::uint64_t offset, char* into,
+// only at the end of the file. A read failure raises a FileError.
+std::size_t ReadFully(platform::ByteSource& source, std::uint64_t offset, char* into,
                       std::size_t count);
 
 // How the read after an unfinished line goes on when that line fills the whole buffer: the

@@ -69,10 +69,9 @@ class Piece : public Job {
 
 class ParallelRun {
   public:
-    ParallelRun(int fd, const std::string& path, const ParallelCheck& how, SourceBytes& bytes,
+    ParallelRun(platform::ByteSource& source, const ParallelCheck& how, SourceBytes& bytes,
                 FindingList& findings, SRecordChecker& checker)
-        : fd_(fd),
-          path_(path),
+        : source_(source),
           how_(how),
           bytes_(bytes),
           findings_(findings),
@@ -88,8 +87,7 @@ class ParallelRun {
     void MergeAll();
     void Merge(Piece& piece);
 
-    int fd_;
-    const std::string& path_;
+    platform::ByteSource& source_;
     const ParallelCheck& how_;
     SourceBytes& bytes_;
     FindingList& findings_;
@@ -115,7 +113,7 @@ ScanTotals ParallelRun::Run() {
         if (current->text.size() < size) current->text.resize(size);
         char* const text = current->text.data();
         const std::size_t room = size - carry;
-        const std::size_t got = ReadFully(fd_, path_, totals.bytes, text + carry, room);
+        const std::size_t got = ReadFully(source_, totals.bytes, text + carry, room);
         if (got > 0 && bytes_.Take(text + carry, got)) {
             // The lines of the reads before are checked before the refusal, as ScanLines has it.
             MergeAll();
@@ -215,10 +213,10 @@ void ParallelRun::Merge(Piece& piece) {
 
 }  // namespace
 
-ScanTotals CheckRecordsInParallel(int fd, const std::string& path, const ParallelCheck& how,
+ScanTotals CheckRecordsInParallel(platform::ByteSource& source, const ParallelCheck& how,
                                   SourceBytes& bytes, FindingList& findings,
                                   SRecordChecker& checker) {
-    return ParallelRun(fd, path, how, bytes, findings, checker).Run();
+    return ParallelRun(source, how, bytes, findings, checker).Run();
 }
 
 }  // namespace check

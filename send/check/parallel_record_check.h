@@ -23,7 +23,7 @@ struct ParallelCheck {
 // a piece's lines depend on records before it in a way it could not know (a count record, a
 // termination record, records after a termination record), that piece is checked again here
 // in order. Memory grows with the number of threads times the buffer, and the longest line.
-ScanTotals CheckRecordsInParallel(int fd, const std::string& path, const ParallelCheck& how,
+ScanTotals CheckRecordsInParallel(platform::ByteSource& source, const ParallelCheck& how,
                                   SourceBytes& bytes, FindingList& findings,
                                   SRecordChecker& checker);
 

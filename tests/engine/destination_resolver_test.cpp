@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/posix/device_names.h"
+#include "platform/device_names.h"
 
 namespace {
 

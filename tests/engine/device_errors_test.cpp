@@ -10,8 +10,8 @@
 #include <string>
 
 #include "engine/local_device_stream.h"
+#include "platform/file_error.h"
 #include "platform/posix/device_advice.h"
-#include "platform/posix/file_error.h"
 #include "support/child_text.h"
 #include "support/holding_process.h"
 #include "support/pseudo_terminal.h"

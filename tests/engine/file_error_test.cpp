@@ -1,4 +1,4 @@
-#include "platform/posix/file_error.h"
+#include "platform/file_error.h"
 
 #include <gtest/gtest.h>
 
@@ -25,7 +25,7 @@ TEST(FileError, MapsErrnoOntoCauses) {
         {EPIPE, FileErrorCause::Generic},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(platform::CauseFromErrno(c.error), c.cause) << "errno " << c.error;
+        EXPECT_EQ(platform::CauseFromSystemError(c.error), c.cause) << "errno " << c.error;
 }
 
 TEST(FileError, CauseTextShowsTheNumberAndItsName) {
@@ -35,7 +35,7 @@ TEST(FileError, CauseTextShowsTheNumberAndItsName) {
 }
 
 TEST(FileError, DescriptionNamesThePathTheProblemAndTheSystemText) {
-    const FileError error = FileError::FromErrno(ENOENT, "/tmp/missing.bin");
+    const FileError error = FileError::FromSystemError(ENOENT, "/tmp/missing.bin");
     EXPECT_EQ(error.Cause(), FileErrorCause::FileNotFound);
     EXPECT_EQ(error.Path(), "/tmp/missing.bin");
     EXPECT_EQ(error.ErrorNumber(), ENOENT);
@@ -44,12 +44,12 @@ TEST(FileError, DescriptionNamesThePathTheProblemAndTheSystemText) {
 }
 
 TEST(FileError, DescriptionOfAnAccessDeniedPortNamesTheGroupToJoin) {
-    const std::string serial = FileError::FromErrno(EACCES, "/dev/ttyS0").Description();
+    const std::string serial = FileError::FromSystemError(EACCES, "/dev/ttyS0").Description();
     EXPECT_NE(serial.find("Access to \"/dev/ttyS0\" was denied."), std::string::npos);
     EXPECT_NE(serial.find("dialout group"), std::string::npos);
-    EXPECT_NE(FileError::FromErrno(EACCES, "/dev/lp0").Description().find("lp group"),
+    EXPECT_NE(FileError::FromSystemError(EACCES, "/dev/lp0").Description().find("lp group"),
               std::string::npos);
-    EXPECT_EQ(FileError::FromErrno(EACCES, "/home/a/out.bin").Description().find("group"),
+    EXPECT_EQ(FileError::FromSystemError(EACCES, "/home/a/out.bin").Description().find("group"),
               std::string::npos);
 }
 

@@ -1,4 +1,4 @@
-#include "platform/posix/line_reader.h"
+#include "platform/line_reader.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -6,7 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/posix/file_error.h"
+#include "platform/file_error.h"
+#include "platform/posix/descriptor_source.h"
 #include "platform/posix/unique_fd.h"
 #include "support/temp_dir.h"
 
@@ -15,8 +16,9 @@ namespace {
 using testing_support::TempDir;
 
 std::vector<std::string> ReadLines(const std::string& path, size_t bufferSize) {
-    platform::UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
-    platform::LineReader reader(fd.Get(), path, bufferSize);
+    platform::DescriptorSource source(
+        platform::UniqueFd(::open(path.c_str(), O_RDONLY | O_CLOEXEC)), path);
+    platform::LineReader reader(source, bufferSize);
     std::vector<std::string> lines;
     std::string line;
     while (reader.ReadLine(line)) lines.push_back(line);
@@ -69,8 +71,9 @@ TEST(LineReader, ReadsALineOfSeveralMebibytesWhole) {
 TEST(LineReader, RaisesAFileErrorWhenTheDescriptorCannotBeRead) {
     TempDir dir;
     const std::string path = dir.Write("out.bin", "x\n");
-    platform::UniqueFd writeOnly(::open(path.c_str(), O_WRONLY | O_CLOEXEC));
-    platform::LineReader reader(writeOnly.Get(), path);
+    platform::DescriptorSource writeOnly(
+        platform::UniqueFd(::open(path.c_str(), O_WRONLY | O_CLOEXEC)), path);
+    platform::LineReader reader(writeOnly);
     std::string line;
     try {
         reader.ReadLine(line);

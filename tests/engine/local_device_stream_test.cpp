@@ -13,8 +13,8 @@
 #include <thread>
 #include <tuple>
 
-#include "platform/posix/blocking_hook.h"
-#include "platform/posix/file_error.h"
+#include "platform/blocking_hook.h"
+#include "platform/file_error.h"
 #include "platform/posix/unique_fd.h"
 #include "support/open_descriptors.h"
 #include "support/pseudo_terminal.h"

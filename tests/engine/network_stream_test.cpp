@@ -12,9 +12,9 @@
 #include <string>
 
 #include "engine/socket_error_reporter.h"
-#include "platform/posix/blocking_hook.h"
-#include "platform/posix/file_error.h"
-#include "platform/posix/socket_error_codes.h"
+#include "platform/blocking_hook.h"
+#include "platform/file_error.h"
+#include "platform/posix/errno_socket_codes.h"
 #include "platform/posix/unique_fd.h"
 #include "support/loopback_receiver.h"
 #include "support/open_descriptors.h"

@@ -6,8 +6,8 @@
 
 #include "engine/local_device_stream.h"
 #include "engine/transfer_procedure.h"
-#include "platform/posix/file_error.h"
-#include "platform/posix/source_file.h"
+#include "platform/file_error.h"
+#include "platform/source_file.h"
 #include "support/quick_settings.h"
 #include "support/recording_ui.h"
 #include "support/temp_dir.h"

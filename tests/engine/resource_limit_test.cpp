@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "engine/transfer_procedure.h"
-#include "platform/posix/file_error.h"
-#include "platform/posix/sockets_init.h"
+#include "platform/file_error.h"
+#include "platform/sockets_init.h"
 #include "support/quick_settings.h"
 #include "support/recording_ui.h"
 #include "support/temp_dir.h"

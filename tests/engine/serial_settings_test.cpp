@@ -1,7 +1,7 @@
 // Line settings asked of a serial line for a transfer, on pseudo-terminals standing in for
 // serial ports: only what is asked changes, everything comes back on close, what the driver
 // does not take is refused before a byte is sent, and the line is ours alone meanwhile.
-#include "platform/posix/serial_settings.h"
+#include "platform/serial_settings.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -14,9 +14,9 @@
 #include <string>
 
 #include "engine/local_device_stream.h"
-#include "platform/posix/file_error.h"
+#include "platform/file_error.h"
+#include "platform/not_a_serial_line.h"
 #include "platform/posix/line_speed.h"
-#include "platform/posix/not_a_serial_line.h"
 #include "support/child_text.h"
 #include "support/holding_process.h"
 #include "support/pseudo_terminal.h"

@@ -11,7 +11,7 @@
 #include <thread>
 
 #include "engine/transfer_procedure.h"
-#include "platform/posix/file_error.h"
+#include "platform/file_error.h"
 #include "support/expected_stream.h"
 #include "support/loopback_receiver.h"
 #include "support/pseudo_terminal.h"

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/posix/file_error.h"
+#include "platform/file_error.h"
 #include "platform/posix/unique_fd.h"
 #include "support/expected_stream.h"
 #include "support/file_size_limit.h"

@@ -12,8 +12,8 @@
 #include <chrono>
 #include <string>
 
-#include "platform/posix/blocking_hook.h"
-#include "platform/posix/file_error.h"
+#include "platform/blocking_hook.h"
+#include "platform/file_error.h"
 #include "platform/posix/interruptible_write.h"
 #include "platform/posix/unique_fd.h"
 

@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "engine/transfer_procedure.h"
-#include "platform/posix/file_error.h"
+#include "platform/file_error.h"
 #include "platform/posix/unique_fd.h"
 #include "support/file_size_limit.h"
 #include "support/loopback_receiver.h"

@@ -13,7 +13,7 @@
 #include <tuple>
 
 #include "engine/transfer_procedure.h"
-#include "platform/posix/file_error.h"
+#include "platform/file_error.h"
 #include "platform/posix/unique_fd.h"
 #include "support/loopback_receiver.h"
 #include "support/open_descriptors.h"

@@ -16,7 +16,8 @@
 #include "engine/destination_stream.h"
 #include "engine/download_stream_writer.h"
 #include "engine/transfer_procedure.h"
-#include "platform/posix/line_reader.h"
+#include "platform/line_reader.h"
+#include "platform/posix/descriptor_source.h"
 #include "platform/posix/unique_fd.h"
 #include "support/expected_stream.h"
 #include "support/quick_settings.h"
@@ -103,7 +104,8 @@ class RandomCase {
 };
 
 std::vector<std::string> ReadAllLines(int fd, size_t bufferSize) {
-    platform::LineReader reader(fd, "fuzz input", bufferSize);
+    platform::DescriptorSource source(platform::UniqueFd(::dup(fd)), "fuzz input");
+    platform::LineReader reader(source, bufferSize);
     std::vector<std::string> lines;
     std::string line;
     while (reader.ReadLine(line)) lines.push_back(line);

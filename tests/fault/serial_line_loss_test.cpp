@@ -14,7 +14,7 @@
 #include <thread>
 
 #include "engine/transfer_procedure.h"
-#include "platform/posix/file_error.h"
+#include "platform/file_error.h"
 #include "platform/posix/unique_fd.h"
 #include "support/expected_stream.h"
 #include "support/open_descriptors.h"

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "engine/transfer_procedure.h"
-#include "platform/posix/file_error.h"
+#include "platform/file_error.h"
 #include "support/quick_settings.h"
 #include "support/recording_ui.h"
 

@@ -8,8 +8,8 @@
 #include <thread>
 #include <vector>
 
-#include "platform/posix/blocking_hook.h"
-#include "platform/posix/file_error.h"
+#include "platform/blocking_hook.h"
+#include "platform/file_error.h"
 #include "support/temp_dir.h"
 #include "support/unprivileged.h"
 

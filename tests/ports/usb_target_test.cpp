@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/posix/file_error.h"
+#include "platform/file_error.h"
 
 namespace {
 

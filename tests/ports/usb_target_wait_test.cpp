@@ -6,7 +6,7 @@
 #include <chrono>
 #include <vector>
 
-#include "platform/posix/file_error.h"
+#include "platform/file_error.h"
 #include "support/temp_dir.h"
 
 namespace {

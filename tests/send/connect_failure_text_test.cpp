@@ -6,7 +6,7 @@
 
 #include <set>
 
-#include "platform/posix/socket_error_codes.h"
+#include "platform/socket_error_codes.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 
 #include "engine/destination.h"
 #include "engine/transfer_settings.h"
-#include "platform/posix/wait_limits.h"
+#include "platform/wait_limits.h"
 
 namespace testing_support {
 

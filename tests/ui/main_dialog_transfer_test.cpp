@@ -8,7 +8,7 @@
 #include <QTimer>
 #include <cerrno>
 
-#include "platform/posix/file_error.h"
+#include "platform/file_error.h"
 #include "tests/support/loopback_receiver.h"
 #include "tests/support/slow_fifo_reader.h"
 #include "tests/support/temp_dir.h"
@@ -297,7 +297,7 @@ TEST_F(MainDialogTransfer,
 
     EXPECT_EQ(outcome.box.caption, ui_testing::ExpectedApplicationTitle());
     EXPECT_EQ(outcome.box.text.toStdString(),
-              platform::FileError::FromErrno(ENOENT, missing).Description());
+              platform::FileError::FromSystemError(ENOENT, missing).Description());
     EXPECT_TRUE(outcome.box.okOnly);
     EXPECT_EQ(outcome.box.owner, &dialog);
     EXPECT_FALSE(outcome.after.doneEnabled);

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "engine/file_kind.h"
+#include "platform/posix/descriptor_source.h"
 #include "platform/posix/unique_fd.h"
 #include "send/check/check_source.h"
 
@@ -32,9 +33,9 @@ inline std::string Record(int type, const std::string& addressAndData) {
 inline check::CheckReport CheckFile(const std::string& path, const std::string& displayName,
                                     engine::FileKind kind,
                                     const check::CheckOptions& options = {}) {
-    const platform::UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
-    if (!fd) throw std::runtime_error("cannot open " + path);
-    return check::CheckSource(fd.Get(), displayName, kind, options);
+    platform::DescriptorSource source(
+        platform::UniqueFd(::open(path.c_str(), O_RDONLY | O_CLOEXEC)), displayName);
+    return check::CheckSource(source, displayName, kind, options);
 }
 
 }  // namespace testing_support

@@ -13,8 +13,9 @@
 #include <vector>
 
 #include "check_fixtures.h"
-#include "platform/posix/file_error.h"
-#include "platform/posix/line_reader.h"
+#include "platform/file_error.h"
+#include "platform/line_reader.h"
+#include "platform/posix/descriptor_source.h"
 #include "platform/posix/unique_fd.h"
 #include "send/check/line_scanner.h"
 #include "send/check/report_text.h"
@@ -42,8 +43,9 @@ class CollectingSink : public check::LineSink {
 };
 
 std::vector<std::string> SenderLines(const std::string& path) {
-    const platform::UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
-    platform::LineReader reader(fd.Get(), path, 7);
+    platform::DescriptorSource source(
+        platform::UniqueFd(::open(path.c_str(), O_RDONLY | O_CLOEXEC)), path);
+    platform::LineReader reader(source, 7);
     std::vector<std::string> lines;
     std::string line;
     while (reader.ReadLine(line)) lines.push_back(line);
@@ -71,9 +73,10 @@ TEST(CheckSourceTest, SplitsLinesAsTheSenderDoesAtEveryBufferSize) {
         for (std::size_t bufferSize = 1; bufferSize <= 20; ++bufferSize) {
             SCOPED_TRACE("seed " + std::to_string(kSeed) + ", round " + std::to_string(round) +
                          ", buffer " + std::to_string(bufferSize));
-            const platform::UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+            platform::DescriptorSource source(
+                platform::UniqueFd(::open(path.c_str(), O_RDONLY | O_CLOEXEC)), path);
             CollectingSink sink;
-            const check::ScanTotals totals = check::ScanLines(fd.Get(), path, bufferSize, sink);
+            const check::ScanTotals totals = check::ScanLines(source, bufferSize, sink);
             ASSERT_EQ(sink.lines_, expected);
             ASSERT_EQ(sink.bytes_, bytes);
             ASSERT_EQ(totals.bytes, bytes.size());
@@ -127,8 +130,9 @@ TEST(CheckSourceTest, LeavesTheFilePositionWhereItWas) {
     const std::string path = dir.Write("firmware.hex", Record(1, "0000AA") + "\nS9030000FC\n");
     const platform::UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
     ASSERT_EQ(::lseek(fd.Get(), 5, SEEK_SET), 5);
+    platform::DescriptorSource source(platform::UniqueFd(::dup(fd.Get())), "firmware.hex");
     const check::CheckReport report =
-        check::CheckSource(fd.Get(), "firmware.hex", engine::FileKind::Flash);
+        check::CheckSource(source, "firmware.hex", engine::FileKind::Flash);
     EXPECT_FALSE(report.Refused());
     EXPECT_EQ(report.records.dataBytes, 1u);
     EXPECT_EQ(::lseek(fd.Get(), 0, SEEK_CUR), 5);
@@ -137,9 +141,10 @@ TEST(CheckSourceTest, LeavesTheFilePositionWhereItWas) {
 TEST(CheckSourceTest, ReadFailureRaisesAFileErrorNamingTheFile) {
     const TempDir dir;
     const std::string path = dir.Write("firmware.hex", "S9030000FC\n");
-    const platform::UniqueFd writeOnly(::open(path.c_str(), O_WRONLY | O_CLOEXEC));
+    platform::DescriptorSource writeOnly(
+        platform::UniqueFd(::open(path.c_str(), O_WRONLY | O_CLOEXEC)), "firmware.hex");
     try {
-        (void)check::CheckSource(writeOnly.Get(), "firmware.hex", engine::FileKind::Flash);
+        (void)check::CheckSource(writeOnly, "firmware.hex", engine::FileKind::Flash);
         FAIL() << "no error";
     } catch (const platform::FileError& error) {
         EXPECT_EQ(error.Path(), "firmware.hex");

@@ -14,6 +14,7 @@
 
 #include "check_fixtures.h"
 #include "platform/posix/unique_fd.h"
+#include "platform/shared_source.h"
 #include "send/check/check_source.h"
 #include "send/check/report_text.h"
 #include "support/temp_dir.h"
@@ -241,8 +242,8 @@ TEST_P(ParallelCheckTest, SameReportAsOneThread) {
                          " threads");
             options.threads = threads;
             {
-                const platform::UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
-                ASSERT_EQ(check::CheckThreads(fd.Get(), engine::FileKind::Flash, options), threads);
+                const auto source = platform::OpenSharedSource(path);
+                ASSERT_EQ(check::CheckThreads(*source, engine::FileKind::Flash, options), threads);
             }
             std::string observed;
             options.observer = [&](const char* at, std::size_t count) {

@@ -1,4 +1,4 @@
-#include "platform/posix/serial_settings.h"
+#include "platform/serial_settings.h"
 
 namespace platform {
 

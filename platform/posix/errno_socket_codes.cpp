@@ -1,4 +1,4 @@
-#include "platform/posix/socket_error_codes.h"
+#include "platform/posix/errno_socket_codes.h"
 
 #include <netdb.h>
 

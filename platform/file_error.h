@@ -24,8 +24,9 @@ enum class FileErrorCause : int {
     EndOfFile = 14,
 };
 
-// The cause that an errno from open, read, write, sync or close stands for.
-FileErrorCause CauseFromErrno(int error);
+// The cause that a system error number stands for: errno on POSIX systems, the code of
+// GetLastError() on Windows, as left by opening, reading, writing, flushing or closing.
+FileErrorCause CauseFromSystemError(int error);
 
 // Short lower-case name of a cause, such as "file not found".
 const char* CauseName(FileErrorCause cause);
@@ -39,8 +40,8 @@ class FileError : public std::runtime_error {
     // detail, when given, replaces the system's text for errorNumber in Description().
     FileError(FileErrorCause cause, std::string path, int errorNumber = 0, std::string detail = {});
 
-    // The errno that caused the failure, mapped onto its cause.
-    static FileError FromErrno(int errorNumber, std::string path);
+    // The system error number that caused the failure, mapped onto its cause.
+    static FileError FromSystemError(int errorNumber, std::string path);
     // A device that went away while it was written, failing with errorNumber; the cause
     // stays the one errorNumber stands for.
     static FileError Unplugged(int errorNumber, std::string path);

@@ -1,4 +1,4 @@
-#include "platform/posix/blocking_hook.h"
+#include "platform/blocking_hook.h"
 
 #include <utility>
 

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "platform/posix/file_error.h"
+#include "platform/file_error.h"
 
 namespace platform {
 

@@ -1,52 +1,8 @@
-#include "platform/posix/file_error.h"
+#include "platform/file_error.h"
 
-#include <cerrno>
-#include <cstring>
-
-#include "platform/posix/device_advice.h"
+#include "platform/system_error_text.h"
 
 namespace platform {
-
-FileErrorCause CauseFromErrno(int error) {
-    switch (error) {
-        case 0:
-            return FileErrorCause::None;
-        case ENOENT:
-        case ENXIO:
-        case ENODEV:
-            return FileErrorCause::FileNotFound;
-        case ENOTDIR:
-        case ENAMETOOLONG:
-        case ELOOP:
-            return FileErrorCause::BadPath;
-        case EMFILE:
-        case ENFILE:
-            return FileErrorCause::TooManyOpenFiles;
-        case EACCES:
-        case EPERM:
-        case EROFS:
-        case EISDIR:
-        case ETXTBSY:
-            return FileErrorCause::AccessDenied;
-        case EBADF:
-            return FileErrorCause::InvalidFile;
-        case ESPIPE:
-            return FileErrorCause::BadSeek;
-        case EIO:
-            return FileErrorCause::HardIO;
-        case EWOULDBLOCK:
-            return FileErrorCause::SharingViolation;
-        case ENOLCK:
-        case EDEADLK:
-            return FileErrorCause::LockViolation;
-        case ENOSPC:
-        case EDQUOT:
-        case EFBIG:
-            return FileErrorCause::DiskFull;
-        default:
-            return FileErrorCause::Generic;
-    }
-}
 
 const char* CauseName(FileErrorCause cause) {
     switch (cause) {
@@ -132,9 +88,9 @@ std::string WhatWentWrong(FileErrorCause cause, const std::string& path) {
 std::string RemedyFor(FileErrorCause cause, const std::string& path) {
     switch (cause) {
         case FileErrorCause::AccessDenied:
-            return AccessAdvice(path);
+            return AccessRemedy(path);
         case FileErrorCause::SharingViolation:
-            return InUseAdvice(path);
+            return InUseRemedy(path);
         default:
             return {};
     }
@@ -149,15 +105,15 @@ FileError::FileError(FileErrorCause cause, std::string path, int errorNumber, st
       errorNumber_(errorNumber),
       detail_(std::move(detail)) {}
 
-FileError FileError::FromErrno(int errorNumber, std::string path) {
-    return FileError(CauseFromErrno(errorNumber), std::move(path), errorNumber);
+FileError FileError::FromSystemError(int errorNumber, std::string path) {
+    return FileError(CauseFromSystemError(errorNumber), std::move(path), errorNumber);
 }
 
 FileError FileError::Unplugged(int errorNumber, std::string path) {
-    return FileError(CauseFromErrno(errorNumber), std::move(path), errorNumber,
+    return FileError(CauseFromSystemError(errorNumber), std::move(path), errorNumber,
                      std::string("The device went away while it was being written: it was "
                                  "unplugged or switched off (system error: ") +
-                         std::strerror(errorNumber) +
+                         SystemErrorText(errorNumber) +
                          "). Plug it in again and send the file again.");
 }
 
@@ -167,7 +123,7 @@ std::string FileError::Description() const {
         text += "\n" + detail_;
     } else if (errorNumber_ != 0) {
         text += "\nSystem error: ";
-        text += std::strerror(errorNumber_);
+        text += SystemErrorText(errorNumber_);
         text += ".";
     }
     return text + RemedyFor(cause_, path_);

@@ -1,15 +1,16 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 
-#include "platform/posix/line_reader.h"
-#include "platform/posix/unique_fd.h"
+#include "platform/line_reader.h"
+#include "platform/shared_source.h"
 
 namespace platform {
 
-// A source file opened for reading as lines, under a shared lock: others may read it
-// but not hold it for writing while it is open.
+// A source file opened for reading as lines: others may read it but not hold it for
+// writing while it is open.
 class SourceFile {
   public:
     // Raises a FileError when the file cannot be opened.
@@ -17,20 +18,18 @@ class SourceFile {
                         size_t bufferSize = LineReader::kDefaultBufferSize);
 
     // The size in bytes when it was opened.
-    std::uint64_t Size() const { return size_; }
+    std::uint64_t Size() const { return file_->Size(); }
+    bool IsRegularFile() const { return file_->IsRegularFile(); }
 
     // The lines from the first on; further readers of the same file, for instance one a
-    // thread, can be made over Descriptor().
+    // thread, can be made over Bytes().
     LineReader& Lines() { return reader_; }
-    int Descriptor() const { return fd_.Get(); }
+    SharedSource& Bytes() { return *file_; }
 
-    void Close() { fd_.Reset(); }
+    void Close() { file_.reset(); }
 
   private:
-    static UniqueFd OpenShared(const std::string& path);
-
-    UniqueFd fd_;
-    std::uint64_t size_ = 0;
+    std::unique_ptr<SharedSource> file_;
     LineReader reader_;
 };
 

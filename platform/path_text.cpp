@@ -1,6 +1,6 @@
-#include "platform/posix/path_text.h"
+#include "platform/path_text.h"
 
-#include "platform/posix/file_error.h"
+#include "platform/file_error.h"
 
 namespace platform {
 

@@ -1,0 +1,10 @@
+#pragma once
+
+#include <chrono>
+
+namespace platform {
+
+// Waits for timeout, calling the blocking hook at least every hookInterval.
+void SleepWithHook(std::chrono::milliseconds timeout, std::chrono::milliseconds hookInterval);
+
+}  // namespace platform
