@@ -3,7 +3,7 @@
 #include <QCoreApplication>
 #include <QGuiApplication>
 
-#include "platform/posix/sockets_init.h"
+#include "platform/sockets_init.h"
 #include "platform/qt/command_ids.h"
 #include "platform/qt/resource_loader.h"
 #include "ui/c_download_dlg.h"
