@@ -1,0 +1,16 @@
+#pragma once
+
+namespace platform::win32_ui {
+
+// Removes, unhandled, the user input queued for this thread's windows: keys, mouse buttons,
+// moves and wheel (in the client area and on the frame), touch and pen, and the window-menu
+// commands that input left queued, such as a close request. What the system sends from other
+// threads is handled meanwhile, as every look into the queue does.
+void DropQueuedInput();
+
+// Drops the queued input, then paints the windows that wait for it: what a thread that is
+// busy with a transfer does at each of its waits, so that its windows stay drawn and alive
+// while input to them is dropped, never held back.
+void RepaintDroppingInput();
+
+}  // namespace platform::win32_ui
