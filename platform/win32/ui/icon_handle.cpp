@@ -21,9 +21,8 @@ IconHandle& IconHandle::operator=(IconHandle&& other) noexcept {
 IconHandle LoadIconImage(int id, bool large) {
     const int width = GetSystemMetrics(large ? SM_CXICON : SM_CXSMICON);
     const int height = GetSystemMetrics(large ? SM_CYICON : SM_CYSMICON);
-    return IconHandle(static_cast<HICON>(LoadImageW(GetModuleHandleW(nullptr),
-                                                    MAKEINTRESOURCEW(id), IMAGE_ICON, width,
-                                                    height, LR_DEFAULTCOLOR)));
+    return IconHandle(static_cast<HICON>(LoadImageW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(id),
+                                                    IMAGE_ICON, width, height, LR_DEFAULTCOLOR)));
 }
 
 }  // namespace platform::win32_ui

@@ -1,52 +1,27 @@
-#include "platform/win32/ui/input_discard.h"
+#include "platform/ui/input_discard.h"
 
-#include <windows.h>
+#include "platform/blocking_hook.h"
+#include "platform/win32/ui/queued_input.h"
 
-namespace platform::win32_ui {
+namespace platform {
 
 namespace {
-
-struct MessageRange {
-    UINT first;
-    UINT last;
-};
-
-// The messages that carry user input, by number, since the headers' own range constants
-// depend on the Windows version built for.
-constexpr MessageRange kInputMessages[] = {
-    {0x00A0, 0x00AD},  // frame mouse: WM_NCMOUSEMOVE to WM_NCXBUTTONDBLCLK
-    {0x0100, 0x0109},  // keyboard: WM_KEYDOWN to WM_UNICHAR
-    {0x0119, 0x0119},  // WM_GESTURE
-    {0x0200, 0x020E},  // client mouse: WM_MOUSEMOVE to WM_MOUSEHWHEEL
-    {0x0240, 0x024F},  // WM_TOUCH and the pointer messages of touch and pen
-    {WM_SYSCOMMAND, WM_SYSCOMMAND},
-};
-
-// Bounds on one look, so that a window whose painting does not validate it, or a flood of
-// input, cannot hold the waiting thread.
-constexpr int kMostPaintsAtOnce = 64;
-constexpr int kMostInputAtOnce = 100'000;
-
+thread_local int discardDepth = 0;
 }  // namespace
 
-void DropQueuedInput() {
-    MSG message;
-    for (const MessageRange& range : kInputMessages) {
-        for (int dropped = 0; dropped < kMostInputAtOnce &&
-                              PeekMessageW(&message, nullptr, range.first, range.last, PM_REMOVE);
-             ++dropped) {
-        }
-    }
+// Each wait of the transfer repaints and drops input; the windows' own message loops take
+// over again once it ends.
+struct ScopedInputDiscard::Impl {
+    ScopedBlockingHook hook{&win32_ui::RepaintDroppingInput};
+};
+
+ScopedInputDiscard::ScopedInputDiscard() : impl_(std::make_unique<Impl>()) { ++discardDepth; }
+
+ScopedInputDiscard::~ScopedInputDiscard() {
+    win32_ui::DropQueuedInput();
+    --discardDepth;
 }
 
-void RepaintDroppingInput() {
-    DropQueuedInput();
-    MSG message;
-    for (int painted = 0;
-         painted < kMostPaintsAtOnce && PeekMessageW(&message, nullptr, WM_PAINT, WM_PAINT, PM_REMOVE);
-         ++painted) {
-        DispatchMessageW(&message);
-    }
-}
+bool win32_ui::IsDiscardingInput() { return discardDepth > 0; }
 
-}  // namespace platform::win32_ui
+}  // namespace platform

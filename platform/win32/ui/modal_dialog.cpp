@@ -4,8 +4,6 @@
 #include <stdexcept>
 #include <string>
 
-#include "platform/win32/ui/error_report.h"
-
 namespace platform::win32_ui {
 
 namespace {
@@ -13,36 +11,38 @@ namespace {
 // One modal run, kept with its window.
 struct ModalRun {
     DialogProcedure& procedure;
-    std::exception_ptr initFailure;
+    std::exception_ptr failure;
 };
 
 ModalRun* RunOf(HWND window) {
     return reinterpret_cast<ModalRun*>(GetWindowLongPtrW(window, DWLP_USER));
 }
 
-// A dialog that could not be initialised is ended at once, and the run raises why.
-INT_PTR InitDialog(HWND window, ModalRun& run) {
-    SetWindowLongPtrW(window, DWLP_USER, reinterpret_cast<LONG_PTR>(&run));
-    try {
-        return run.procedure.OnInitDialog(window) ? TRUE : FALSE;
-    } catch (...) {
-        run.initFailure = std::current_exception();
-        EndDialog(window, -1);
-        return FALSE;
-    }
+// Nothing may unwind through the system's dialog manager: the run ends at once instead, and
+// raises what went wrong once the system has returned.
+INT_PTR Fail(HWND window, ModalRun& run) {
+    if (!run.failure) run.failure = std::current_exception();
+    EndDialog(window, -1);
+    return FALSE;
 }
 
 INT_PTR CALLBACK DialogProc(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
-    if (message == WM_INITDIALOG) return InitDialog(window, *reinterpret_cast<ModalRun*>(lparam));
-    ModalRun* run = RunOf(window);
-    if (run == nullptr || run->initFailure) return FALSE;
+    ModalRun* run = nullptr;
+    if (message == WM_INITDIALOG) {
+        run = reinterpret_cast<ModalRun*>(lparam);
+        SetWindowLongPtrW(window, DWLP_USER, lparam);
+    } else {
+        run = RunOf(window);
+    }
+    // Messages that come before WM_INITDIALOG, or after a failure, get the default.
+    if (run == nullptr || run->failure) return FALSE;
     if (message == WM_NCDESTROY) SetWindowLongPtrW(window, DWLP_USER, 0);
     try {
+        if (message == WM_INITDIALOG) return run->procedure.OnInitDialog(window) ? TRUE : FALSE;
         INT_PTR result = 0;
         return run->procedure.OnMessage(window, message, wparam, lparam, &result) ? result : FALSE;
     } catch (...) {
-        ReportCurrentException(window);
-        return FALSE;
+        return Fail(window, *run);
     }
 }
 
@@ -50,10 +50,9 @@ INT_PTR CALLBACK DialogProc(HWND window, UINT message, WPARAM wparam, LPARAM lpa
 
 INT_PTR RunModalDialog(int templateId, HWND owner, DialogProcedure& procedure) {
     ModalRun run{procedure, nullptr};
-    const INT_PTR result =
-        DialogBoxParamW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(templateId), owner,
-                        DialogProc, reinterpret_cast<LPARAM>(&run));
-    if (run.initFailure) std::rethrow_exception(run.initFailure);
+    const INT_PTR result = DialogBoxParamW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(templateId),
+                                           owner, DialogProc, reinterpret_cast<LPARAM>(&run));
+    if (run.failure) std::rethrow_exception(run.failure);
     if (result == -1) {
         throw std::runtime_error("Dialog " + std::to_string(templateId) +
                                  " could not be shown (system error " +

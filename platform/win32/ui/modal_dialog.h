@@ -22,9 +22,8 @@ class DialogProcedure {
 // Makes dialog template templateId of the program's resources into a window owned by owner
 // (or by no window), runs it modally through the system's dialog manager with its messages
 // going to procedure, and returns what EndDialog was given. Raises std::runtime_error when
-// the template cannot be made into a window. An exception that leaves procedure is reported
-// to the user there, as an error that escaped a handler is, so that it never unwinds
-// through the system.
+// the template cannot be made into a window. An exception that leaves procedure ends the
+// run at once and is raised here, so that it never unwinds through the system.
 INT_PTR RunModalDialog(int templateId, HWND owner, DialogProcedure& procedure);
 
 }  // namespace platform::win32_ui

@@ -13,4 +13,8 @@ void DropQueuedInput();
 // while input to them is dropped, never held back.
 void RepaintDroppingInput();
 
+// Whether a ScopedInputDiscard lives on this thread: the program's dialogs then refuse to be
+// closed, by whatever way a close request reaches them.
+bool IsDiscardingInput();
+
 }  // namespace platform::win32_ui

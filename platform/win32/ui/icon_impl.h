@@ -1,0 +1,16 @@
+#pragma once
+
+#include "platform/ui/icon.h"
+#include "platform/win32/ui/icon_handle.h"
+
+namespace platform {
+
+// The images of one icon group at the sizes the system asks for: the big one for the title
+// bar's Alt+Tab view and the minimized window, the small one for the caption and the task
+// button.
+struct Icon::Impl {
+    win32_ui::IconHandle largeImage;
+    win32_ui::IconHandle smallImage;
+};
+
+}  // namespace platform
