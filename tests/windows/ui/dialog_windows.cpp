@@ -40,7 +40,10 @@ MainWindows::MainWindows(HWND dialog)
 HWND WaitForMainDialog(const WindowScript& script) { return script.WaitForDialog(L"BrindleCast"); }
 
 bool IsMessageBox(HWND window) {
-    return ClassOf(window) == L"#32770" && GetDlgItem(window, kBoxTextId) != nullptr;
+    if (ClassOf(window) != L"#32770" || GetDlgItem(window, kBoxTextId) == nullptr) return false;
+    // The About box's template gives its statics the same id.
+    const std::wstring title = TextOf(window);
+    return title != L"About Brindlecast" && title != L"BrindleCast";
 }
 
 HWND WaitForMessageBox(const WindowScript& script) { return script.WaitForWindow(IsMessageBox); }

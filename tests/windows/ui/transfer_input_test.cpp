@@ -1,0 +1,154 @@
+// Input that reaches the program while a transfer holds its thread is dropped, not held back:
+// nothing of it happens after the transfer either.
+#include <windows.h>
+//
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "dialog_windows.h"
+#include "loopback_listener.h"
+#include "platform/sockets_init.h"
+#include "temp_folder.h"
+#include "tests/support/expected_stream.h"
+#include "tests/support/quick_settings.h"
+#include "ui/c_download_dlg.h"
+#include "window_script.h"
+
+namespace {
+
+using windows_ui_test::Enabled;
+using windows_ui_test::MainWindows;
+using windows_ui_test::WindowScript;
+
+// A device that takes a few kilobytes at a time, so that the source below takes it well
+// over a second.
+windows_ui_test::LoopbackListener::Options SlowReader() {
+    windows_ui_test::LoopbackListener::Options slow;
+    slow.receiveBuffer = 4096;
+    slow.readSize = 4096;
+    slow.readDelay = std::chrono::milliseconds(10);
+    return slow;
+}
+
+bool Sending(const MainWindows& windows) { return !Enabled(windows.go) && !Enabled(windows.done); }
+
+LPARAM Centre(HWND control) {
+    RECT client{};
+    GetClientRect(control, &client);
+    return MAKELPARAM(client.right / 2, client.bottom / 2);
+}
+
+void PostClick(HWND control) {
+    PostMessageW(control, WM_MOUSEMOVE, 0, Centre(control));
+    PostMessageW(control, WM_LBUTTONDOWN, MK_LBUTTON, Centre(control));
+    PostMessageW(control, WM_LBUTTONUP, 0, Centre(control));
+}
+
+// The window that keyboard input of the dialog's thread goes to now.
+HWND Focus(HWND dialog) {
+    GUITHREADINFO thread{};
+    thread.cbSize = sizeof(thread);
+    GetGUIThreadInfo(GetWindowThreadProcessId(dialog, nullptr), &thread);
+    return thread.hwndFocus != nullptr ? thread.hwndFocus : dialog;
+}
+
+void PostKey(HWND window, WPARAM key) {
+    PostMessageW(window, WM_KEYDOWN, key, 1);
+    PostMessageW(window, WM_KEYUP, key, 0xC0000001);
+}
+
+void PressOnTheKeyboard(WORD key) {
+    INPUT strokes[2] = {};
+    strokes[0].type = INPUT_KEYBOARD;
+    strokes[0].ki.wVk = key;
+    strokes[1] = strokes[0];
+    strokes[1].ki.dwFlags = KEYEVENTF_KEYUP;
+    SendInput(2, strokes, sizeof(INPUT));
+}
+
+struct InputCase {
+    const char* name;
+    void (*give)(const MainWindows& windows);
+};
+
+class InputDuringATransfer : public testing::TestWithParam<InputCase> {
+  protected:
+    void SetUp() override { ASSERT_TRUE(platform::InitSockets()); }
+
+    windows_ui_test::TempFolder folder;
+};
+
+TEST_P(InputDuringATransfer, IsDroppedAndDoesNothingAfterIt) {
+    windows_ui_test::LoopbackListener device(SlowReader());
+    const std::string body =
+        testing_support::WithCrLf(std::vector<std::string>(600, "S1" + std::string(998, 'F')));
+    const std::string source = folder.Write("main.hex", body);
+    CDownloadDlg dialog(nullptr, testing_support::QuickSettings(device.Port()));
+
+    bool givenWhileSending = false;
+    bool sendingAfterwards = false;
+    bool ended = false;
+    bool doneAfter = false;
+    std::vector<HWND> windowsAfter;
+    std::string targetAfter;
+    HWND shownDialog = nullptr;
+    WindowScript script([&](WindowScript& self) {
+        const HWND shown = windows_ui_test::WaitForMainDialog(self);
+        if (shown == nullptr) return;
+        shownDialog = shown;
+        const MainWindows windows(shown);
+        windows_ui_test::SetTextOfControl(windows.file, source);
+        windows_ui_test::SetTextOfControl(windows.target, "127.0.0.1");
+        WindowScript::PostClick(shown, 1002);
+        if (!WindowScript::WaitUntil([&] { return Sending(windows); })) return;
+        Sleep(100);
+        givenWhileSending = Sending(windows);
+        GetParam().give(windows);
+        // The transfer's waits see the input before it ends.
+        Sleep(200);
+        sendingAfterwards = Sending(windows);
+        ended = WindowScript::WaitUntil([&] { return Enabled(windows.done); },
+                                        std::chrono::seconds(30));
+        doneAfter = Enabled(windows.done);
+        // A file dialog that a click let through takes a while to come up.
+        self.WaitForWindow([&](HWND window) { return window != shown; },
+                           std::chrono::milliseconds(1500));
+        windowsAfter = windows_ui_test::VisibleWindowsOf(self.Maker());
+        targetAfter = windows_ui_test::TextOfControl(windows.target);
+    });
+    dialog.DoModal();
+
+    EXPECT_TRUE(givenWhileSending) << "the transfer ended before the input was given";
+    EXPECT_TRUE(sendingAfterwards) << "the transfer ended before its waits saw the input";
+    EXPECT_TRUE(ended);
+    EXPECT_TRUE(doneAfter) << "the transfer ended well";
+    EXPECT_EQ(windowsAfter, std::vector<HWND>{shownDialog})
+        << "the dialog stayed open and nothing opened over it";
+    EXPECT_EQ(targetAfter, "127.0.0.1");
+    ASSERT_TRUE(device.WaitUntilClosed());
+    EXPECT_EQ(device.Received(), testing_support::FlashStream(body));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    KeysClicksAndCloseRequests, InputDuringATransfer,
+    testing::Values(
+        InputCase{"ClickOnDone", [](const MainWindows& w) { PostClick(w.done); }},
+        InputCase{"ClickOnPickFile", [](const MainWindows& w) { PostClick(w.pick); }},
+        InputCase{"Enter", [](const MainWindows& w) { PostKey(Focus(w.dialog), VK_RETURN); }},
+        InputCase{"Escape", [](const MainWindows& w) { PostKey(Focus(w.dialog), VK_ESCAPE); }},
+        InputCase{"EscapeOnTheKeyboard", [](const MainWindows&) { PressOnTheKeyboard(VK_ESCAPE); }},
+        InputCase{"TypingIntoTheTargetBox",
+                  [](const MainWindows& w) {
+                      PostMessageW(w.target, WM_CHAR, L'x', 1);
+                      PostMessageW(w.target, WM_CHAR, L'y', 1);
+                  }},
+        InputCase{"WindowMenuClose",
+                  [](const MainWindows& w) { PostMessageW(w.dialog, WM_SYSCOMMAND, SC_CLOSE, 0); }},
+        // As another program asks a window to close: sent, and so handled even while waiting.
+        InputCase{"CloseSentFromElsewhere",
+                  [](const MainWindows& w) { WindowScript::Send(w.dialog, WM_CLOSE); }}),
+    [](const testing::TestParamInfo<InputCase>& info) { return std::string(info.param.name); });
+
+}  // namespace
