@@ -23,9 +23,19 @@ constexpr MessageRange kInputMessages[] = {
 };
 
 // Bounds on one look, so that a window whose painting does not validate it, or a flood of
-// input, cannot hold the waiting thread.
-constexpr int kMostPaintsAtOnce = 64;
+// messages, cannot hold the waiting thread.
+constexpr int kMostHandledAtOnce = 64;
 constexpr int kMostInputAtOnce = 100'000;
+
+// Handles at most kMostHandledAtOnce of the messages first..last that are queued now.
+void Handle(UINT first, UINT last) {
+    MSG message;
+    for (int handled = 0;
+         handled < kMostHandledAtOnce && PeekMessageW(&message, nullptr, first, last, PM_REMOVE);
+         ++handled) {
+        DispatchMessageW(&message);
+    }
+}
 
 }  // namespace
 
@@ -41,12 +51,9 @@ void DropQueuedInput() {
 
 void RepaintDroppingInput() {
     DropQueuedInput();
-    MSG message;
-    for (int painted = 0; painted < kMostPaintsAtOnce &&
-                          PeekMessageW(&message, nullptr, WM_PAINT, WM_PAINT, PM_REMOVE);
-         ++painted) {
-        DispatchMessageW(&message);
-    }
+    Handle(WM_PAINT, WM_PAINT);
+    // Timers drive what controls animate, such as a themed progress bar's fill.
+    Handle(WM_TIMER, WM_TIMER);
 }
 
 }  // namespace platform::win32_ui

@@ -8,9 +8,10 @@ namespace platform::win32_ui {
 // threads is handled meanwhile, as every look into the queue does.
 void DropQueuedInput();
 
-// Drops the queued input, then paints the windows that wait for it: what a thread that is
-// busy with a transfer does at each of its waits, so that its windows stay drawn and alive
-// while input to them is dropped, never held back.
+// Drops the queued input, then paints the windows that wait for it and runs the timers that
+// are due: what a thread that is busy with a transfer does at each of its waits, so that its
+// windows stay drawn and alive while input to them is dropped, never held back. Other
+// messages posted meanwhile wait for the windows' own message loops.
 void RepaintDroppingInput();
 
 // Whether a ScopedInputDiscard lives on this thread: the program's dialogs then refuse to be

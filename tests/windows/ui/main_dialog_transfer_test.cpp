@@ -48,6 +48,8 @@ struct AfterTransfer {
     bool goEnabled = true;
     bool pickEnabled = false;
     int bar = -1;
+    // The keyboard still reaches a control that takes it, though the one it was on went grey.
+    bool focusOnAnEnabledControl = false;
 
     static AfterTransfer Of(const MainWindows& windows) {
         AfterTransfer after;
@@ -56,6 +58,12 @@ struct AfterTransfer {
         after.goEnabled = Enabled(windows.go);
         after.pickEnabled = Enabled(windows.pick);
         after.bar = static_cast<int>(WindowScript::Send(windows.progress, PBM_GETPOS));
+        GUITHREADINFO thread{};
+        thread.cbSize = sizeof(thread);
+        GetGUIThreadInfo(GetWindowThreadProcessId(windows.dialog, nullptr), &thread);
+        after.focusOnAnEnabledControl = thread.hwndFocus != nullptr &&
+                                        GetParent(thread.hwndFocus) == windows.dialog &&
+                                        Enabled(thread.hwndFocus);
         return after;
     }
 };
@@ -148,6 +156,7 @@ TEST_P(MainDialogSendsTheFile, ToALocalTargetExactlyAndLeavesDoneEnabledAndGoDis
     EXPECT_FALSE(after.goEnabled) << "one transfer per run";
     EXPECT_TRUE(after.pickEnabled);
     EXPECT_EQ(after.bar, 95);
+    EXPECT_TRUE(after.focusOnAnEnabledControl);
 }
 
 INSTANTIATE_TEST_SUITE_P(Kinds, MainDialogSendsTheFile,
