@@ -32,14 +32,6 @@ std::string AlteraStream(const std::vector<std::string>& lines) {
     return testing_support::AlteraStream(WithCrLf(lines));
 }
 
-std::vector<std::string> TenFortyCharacterLines() {
-    std::vector<std::string> lines;
-    for (int index = 0; index < 10; ++index)
-        lines.push_back("S1130000" + std::string(30, static_cast<char>('A' + index)) + "0" +
-                        std::to_string(index));
-    return lines;
-}
-
 bool WaitFor(const std::function<bool()>& done, std::chrono::milliseconds limit) {
     return QTest::qWaitFor(done, static_cast<int>(limit.count()));
 }

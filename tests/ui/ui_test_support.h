@@ -12,6 +12,7 @@
 #include "engine/transfer_procedure.h"
 #include "platform/qt/native_window.h"
 #include "tests/support/quick_settings.h"
+#include "tests/support/sample_lines.h"
 
 namespace ui_testing {
 
@@ -47,8 +48,7 @@ std::string WithCrLf(const std::vector<std::string>& lines);
 std::string FlashStream(const std::vector<std::string>& lines);
 std::string AlteraStream(const std::vector<std::string>& lines);
 
-// Ten lines of 40 characters: sent with CR LF line ends, the bar ends at 95.
-std::vector<std::string> TenFortyCharacterLines();
+using testing_support::TenFortyCharacterLines;
 
 // Processes events until done() holds or the time passes; returns done().
 bool WaitFor(const std::function<bool()>& done,

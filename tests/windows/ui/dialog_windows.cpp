@@ -9,15 +9,6 @@ namespace {
 // The control of a message box that shows its text, as the system makes boxes.
 constexpr int kBoxTextId = 0xFFFF;
 
-std::wstring Widen(const std::string& text) {
-    if (text.empty()) return {};
-    const int size =
-        MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
-    std::wstring out(static_cast<size_t>(size), L'\0');
-    MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), out.data(), size);
-    return out;
-}
-
 std::vector<HWND> ChildrenOf(HWND window) {
     std::vector<HWND> children;
     for (HWND child = GetWindow(window, GW_CHILD); child != nullptr;
@@ -74,7 +65,7 @@ SeenBox Look(HWND box) {
 std::string TextOfControl(HWND control) { return Utf8(TextOf(control)); }
 
 void SetTextOfControl(HWND control, const std::string& text) {
-    const std::wstring wide = Widen(text);
+    const std::wstring wide = Wide(text);
     WindowScript::Send(control, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(wide.c_str()));
 }
 

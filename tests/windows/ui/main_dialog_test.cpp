@@ -11,12 +11,14 @@
 #include "dialog_windows.h"
 #include "temp_folder.h"
 #include "ui/c_download_dlg.h"
+#include "user_input.h"
 #include "window_script.h"
 
 namespace {
 
 using windows_ui_test::Enabled;
 using windows_ui_test::MainWindows;
+using windows_ui_test::PostKey;
 using windows_ui_test::TextOfControl;
 using windows_ui_test::WindowScript;
 
@@ -82,10 +84,7 @@ SeenDialog LookAtControls(HWND dialog) {
         at = GetNextDlgTabItem(dialog, at, FALSE);
         if (at == windows.done || at == nullptr) break;
     }
-    GUITHREADINFO thread{};
-    thread.cbSize = sizeof(thread);
-    GetGUIThreadInfo(GetWindowThreadProcessId(dialog, nullptr), &thread);
-    seen.focus = GetDlgCtrlID(thread.hwndFocus);
+    seen.focus = GetDlgCtrlID(windows_ui_test::FocusOf(dialog));
     seen.barPosition = static_cast<int>(WindowScript::Send(windows.progress, PBM_GETPOS));
     seen.barHigh = static_cast<int>(WindowScript::Send(windows.progress, PBM_GETRANGE, FALSE));
     seen.bigIcon = WindowScript::Send(dialog, WM_GETICON, ICON_BIG) != 0;
@@ -267,11 +266,6 @@ struct EndCase {
     void (*end)(const MainWindows& windows);
     int result;
 };
-
-void PostKey(HWND window, WPARAM key) {
-    PostMessageW(window, WM_KEYDOWN, key, 1);
-    PostMessageW(window, WM_KEYUP, key, 0xC0000001);
-}
 
 class MainDialogEnd : public testing::TestWithParam<EndCase> {
   protected:

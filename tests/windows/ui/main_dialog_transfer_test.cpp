@@ -18,28 +18,22 @@
 #include "temp_folder.h"
 #include "tests/support/expected_stream.h"
 #include "tests/support/quick_settings.h"
+#include "tests/support/sample_lines.h"
 #include "ui/c_download_dlg.h"
+#include "user_input.h"
 #include "window_script.h"
 
 namespace {
 
 using testing_support::AlteraStream;
 using testing_support::FlashStream;
+using testing_support::TenFortyCharacterLines;
 using testing_support::WithCrLf;
 using windows_ui_test::Enabled;
 using windows_ui_test::MainWindows;
 using windows_ui_test::SeenBox;
 using windows_ui_test::SetTextOfControl;
 using windows_ui_test::WindowScript;
-
-// Ten lines of 40 characters: sent with CR LF line ends, the bar ends at 95.
-std::vector<std::string> TenFortyCharacterLines() {
-    std::vector<std::string> lines;
-    for (int index = 0; index < 10; ++index)
-        lines.push_back("S1130000" + std::string(30, static_cast<char>('A' + index)) + "0" +
-                        std::to_string(index));
-    return lines;
-}
 
 // The buttons and the bar as a transfer leaves them.
 struct AfterTransfer {
@@ -58,12 +52,9 @@ struct AfterTransfer {
         after.goEnabled = Enabled(windows.go);
         after.pickEnabled = Enabled(windows.pick);
         after.bar = static_cast<int>(WindowScript::Send(windows.progress, PBM_GETPOS));
-        GUITHREADINFO thread{};
-        thread.cbSize = sizeof(thread);
-        GetGUIThreadInfo(GetWindowThreadProcessId(windows.dialog, nullptr), &thread);
-        after.focusOnAnEnabledControl = thread.hwndFocus != nullptr &&
-                                        GetParent(thread.hwndFocus) == windows.dialog &&
-                                        Enabled(thread.hwndFocus);
+        const HWND focus = windows_ui_test::FocusOf(windows.dialog);
+        after.focusOnAnEnabledControl =
+            focus != nullptr && GetParent(focus) == windows.dialog && Enabled(focus);
         return after;
     }
 };

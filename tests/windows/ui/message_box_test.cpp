@@ -8,6 +8,7 @@
 #include "dialog_windows.h"
 #include "platform/ui/dialog.h"
 #include "platform/ui/message_box.h"
+#include "user_input.h"
 #include "window_script.h"
 
 namespace {
@@ -29,12 +30,7 @@ class BoxAfterAKey : public platform::Dialog {
 
   private:
     void OnShowBox() {
-        INPUT strokes[2] = {};
-        strokes[0].type = INPUT_KEYBOARD;
-        strokes[0].ki.wVk = VK_RETURN;
-        strokes[1] = strokes[0];
-        strokes[1].ki.dwFlags = KEYEVENTF_KEYUP;
-        SendInput(2, strokes, sizeof(INPUT));
+        windows_ui_test::PressOnTheKeyboard(VK_RETURN);
         for (int waited = 0; waited < 1000 && !keyQueued; ++waited) {
             keyQueued = HIWORD(GetQueueStatus(QS_KEY)) != 0;
             if (!keyQueued) Sleep(1);

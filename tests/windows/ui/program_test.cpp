@@ -5,17 +5,15 @@
 
 #include <string>
 
+#include "temp_folder.h"
 #include "window_script.h"
 
 namespace {
 
 using windows_ui_test::WindowScript;
 
-// The program, by the path the build gave it, as this system names it.
 std::wstring ProgramPath() {
-    std::string path = BRINDLECAST_PROGRAM;
-    if (!path.empty() && path[0] == '/') path = "Z:" + path;
-    return std::wstring(path.begin(), path.end());
+    return windows_ui_test::BuildMachinePath(BRINDLECAST_PROGRAM).wstring();
 }
 
 struct Found {

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "dialog_windows.h"
+#include "temp_folder.h"
 #include "tests/windows/window_capture.h"
 #include "ui/c_download_dlg.h"
 #include "window_script.h"
@@ -20,9 +21,7 @@ using windows_ui_test::WindowScript;
 constexpr DWORD kPaintDelayMs = 500;
 
 std::wstring ScreenshotPath(const char* name) {
-    std::string folder = BRINDLECAST_SCREENSHOT_DIR;
-    if (!folder.empty() && folder[0] == '/') folder = "Z:" + folder;
-    return std::filesystem::u8path(folder + "/" + name).wstring();
+    return (windows_ui_test::BuildMachinePath(BRINDLECAST_SCREENSHOT_DIR) / name).wstring();
 }
 
 struct Shot {

@@ -46,6 +46,12 @@ class TempFolder {
     std::filesystem::path path_;
 };
 
+// A path of the build machine, which the build gives the tests, as Windows programs under Wine
+// name it: the machine's root is their drive Z:.
+inline std::filesystem::path BuildMachinePath(const std::string& path) {
+    return std::filesystem::u8path(!path.empty() && path[0] == '/' ? "Z:" + path : path);
+}
+
 inline std::string ReadAll(const std::string& path) {
     std::ifstream in(std::filesystem::u8path(path), std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());

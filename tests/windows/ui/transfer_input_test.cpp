@@ -14,12 +14,16 @@
 #include "tests/support/expected_stream.h"
 #include "tests/support/quick_settings.h"
 #include "ui/c_download_dlg.h"
+#include "user_input.h"
 #include "window_script.h"
 
 namespace {
 
 using windows_ui_test::Enabled;
 using windows_ui_test::MainWindows;
+using windows_ui_test::PostKey;
+using windows_ui_test::PostMouseClick;
+using windows_ui_test::PressOnTheKeyboard;
 using windows_ui_test::WindowScript;
 
 // A device that takes a few kilobytes at a time, so that the source below takes it well
@@ -34,38 +38,10 @@ windows_ui_test::LoopbackListener::Options SlowReader() {
 
 bool Sending(const MainWindows& windows) { return !Enabled(windows.go) && !Enabled(windows.done); }
 
-LPARAM Centre(HWND control) {
-    RECT client{};
-    GetClientRect(control, &client);
-    return MAKELPARAM(client.right / 2, client.bottom / 2);
-}
-
-void PostClick(HWND control) {
-    PostMessageW(control, WM_MOUSEMOVE, 0, Centre(control));
-    PostMessageW(control, WM_LBUTTONDOWN, MK_LBUTTON, Centre(control));
-    PostMessageW(control, WM_LBUTTONUP, 0, Centre(control));
-}
-
-// The window that keyboard input of the dialog's thread goes to now.
+// Where keys go now: the focus, or the dialog itself when no control has it.
 HWND Focus(HWND dialog) {
-    GUITHREADINFO thread{};
-    thread.cbSize = sizeof(thread);
-    GetGUIThreadInfo(GetWindowThreadProcessId(dialog, nullptr), &thread);
-    return thread.hwndFocus != nullptr ? thread.hwndFocus : dialog;
-}
-
-void PostKey(HWND window, WPARAM key) {
-    PostMessageW(window, WM_KEYDOWN, key, 1);
-    PostMessageW(window, WM_KEYUP, key, 0xC0000001);
-}
-
-void PressOnTheKeyboard(WORD key) {
-    INPUT strokes[2] = {};
-    strokes[0].type = INPUT_KEYBOARD;
-    strokes[0].ki.wVk = key;
-    strokes[1] = strokes[0];
-    strokes[1].ki.dwFlags = KEYEVENTF_KEYUP;
-    SendInput(2, strokes, sizeof(INPUT));
+    const HWND focus = windows_ui_test::FocusOf(dialog);
+    return focus != nullptr ? focus : dialog;
 }
 
 struct InputCase {
@@ -134,8 +110,8 @@ TEST_P(InputDuringATransfer, IsDroppedAndDoesNothingAfterIt) {
 INSTANTIATE_TEST_SUITE_P(
     KeysClicksAndCloseRequests, InputDuringATransfer,
     testing::Values(
-        InputCase{"ClickOnDone", [](const MainWindows& w) { PostClick(w.done); }},
-        InputCase{"ClickOnPickFile", [](const MainWindows& w) { PostClick(w.pick); }},
+        InputCase{"ClickOnDone", [](const MainWindows& w) { PostMouseClick(w.done); }},
+        InputCase{"ClickOnPickFile", [](const MainWindows& w) { PostMouseClick(w.pick); }},
         InputCase{"Enter", [](const MainWindows& w) { PostKey(Focus(w.dialog), VK_RETURN); }},
         InputCase{"Escape", [](const MainWindows& w) { PostKey(Focus(w.dialog), VK_ESCAPE); }},
         InputCase{"EscapeOnTheKeyboard", [](const MainWindows&) { PressOnTheKeyboard(VK_ESCAPE); }},

@@ -39,6 +39,15 @@ std::string Utf8(const std::wstring& text) {
     return out;
 }
 
+std::wstring Wide(const std::string& text) {
+    if (text.empty()) return {};
+    const int size =
+        MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
+    std::wstring out(static_cast<size_t>(size), L'\0');
+    MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), out.data(), size);
+    return out;
+}
+
 std::vector<HWND> VisibleWindowsOf(DWORD thread) {
     std::vector<HWND> found;
     EnumThreadWindows(thread, CollectVisible, reinterpret_cast<LPARAM>(&found));

@@ -14,6 +14,7 @@ namespace windows_ui_test {
 std::wstring ClassOf(HWND window);
 std::wstring TextOf(HWND window);
 std::string Utf8(const std::wstring& text);
+std::wstring Wide(const std::string& text);
 // The visible top-level windows of thread, topmost first.
 std::vector<HWND> VisibleWindowsOf(DWORD thread);
 
