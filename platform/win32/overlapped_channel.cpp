@@ -1,11 +1,12 @@
 #include "platform/win32/overlapped_channel.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <cstring>
 #include <vector>
 
 #include "platform/file_error.h"
+#include "platform/hooked_sleep.h"
+#include "platform/stall_errors.h"
 #include "platform/win32/hooked_wait.h"
 
 namespace platform {
@@ -30,16 +31,9 @@ namespace {
 constexpr DWORD kFileSlice = 1u << 20;
 constexpr DWORD kDeviceSlice = 4096;
 constexpr DWORD kReadSlice = 4096;
+constexpr milliseconds kRetryPause{10};
 // A cancelled operation completes at once with any sound driver.
 constexpr DWORD kCancelBoundMs = 5000;
-
-FileError StallError(const std::string& path, milliseconds stall) {
-    char seconds[32];
-    std::snprintf(seconds, sizeof seconds, "%g", static_cast<double>(stall.count()) / 1000.0);
-    return FileError(FileErrorCause::HardIO, path, ERROR_TIMEOUT,
-                     std::string("The device accepted no data for ") + seconds +
-                         " s; it may be switched off, disconnected or holding off flow control.");
-}
 
 constexpr DWORD kUnknown = MAXDWORD;
 
@@ -138,7 +132,7 @@ DWORD OverlappedChannel::AwaitWrite(const WaitLimits& limits, const Tend& tend,
             bool completed = false;
             const DWORD written = CancelAndCollect(completed);
             if (completed) return written;
-            throw StallError(path_, limits.sendStallTimeout);
+            throw DeviceStalled(path_, limits.sendStallTimeout, ERROR_TIMEOUT);
         }
         const auto left = std::chrono::ceil<milliseconds>(limits.sendStallTimeout - waited);
         if (WaitSlice(std::min(left, limits.hookInterval), limits.hookInterval) ==
@@ -168,7 +162,14 @@ void OverlappedChannel::WriteAll(const char* data, size_t count, const WaitLimit
         } else {
             written = AwaitWrite(limits, tend, lastProgress);
         }
-        if (written == 0) continue;  // the stall bound still runs from the last progress
+        if (written == 0) {
+            // A driver that completes a write without taking a byte is asked again shortly,
+            // the stall bound still running from the last progress.
+            if (Clock::now() - lastProgress >= limits.sendStallTimeout)
+                throw DeviceStalled(path_, limits.sendStallTimeout, ERROR_TIMEOUT);
+            SleepWithHook(std::min(limits.hookInterval, kRetryPause), limits.hookInterval);
+            continue;
+        }
         data += written;
         count -= written;
         position_ += written;
@@ -179,6 +180,7 @@ void OverlappedChannel::WriteAll(const char* data, size_t count, const WaitLimit
 size_t OverlappedChannel::ReadWithin(char* buffer, size_t capacity, milliseconds timeout,
                                      milliseconds hookInterval, bool& ended) {
     ended = false;
+    if (capacity == 0) return 0;
     const DWORD asked = static_cast<DWORD>(std::min<size_t>(capacity, kReadSlice));
     DWORD got = 0;
     DWORD error = ERROR_SUCCESS;

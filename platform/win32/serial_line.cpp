@@ -4,6 +4,8 @@
 #include <chrono>
 
 #include "platform/hooked_sleep.h"
+#include "platform/setting_refusals.h"
+#include "platform/stall_errors.h"
 #include "platform/system_error_text.h"
 
 namespace platform {
@@ -17,18 +19,9 @@ namespace {
 constexpr char kXon = 0x11;
 constexpr char kXoff = 0x13;
 
-// A rate within this share of the one asked for is what the driver's clock divides down to,
-// and well inside what a receiver tolerates.
-constexpr double kSpeedTolerance = 0.02;
-
 // What a port's hardware may still hold once the driver's queue is empty: a 16550's
 // transmit FIFO and its shift register.
 constexpr int kHardwareCharacters = 17;
-
-bool SpeedClose(DWORD got, unsigned asked) {
-    const double difference = static_cast<double>(got) - static_cast<double>(asked);
-    return (difference < 0 ? -difference : difference) <= kSpeedTolerance * asked;
-}
 
 BYTE ParityCode(Parity parity) {
     switch (parity) {
@@ -90,11 +83,6 @@ void ApplySettings(DCB& line, const SerialSettings& wanted) {
     if (wanted.flow) ApplyFlow(line, *wanted.flow);
 }
 
-void AddRefusal(std::string& text, const std::string& asked, const std::string& kept) {
-    text += text.empty() ? "The driver did not take " : "; nor ";
-    text += asked + " (the line has " + kept + ")";
-}
-
 // About how long the line needs to send this many characters, kept short so that a stall
 // is noticed in good time.
 microseconds SendTime(const DCB& line, DWORD characters) {
@@ -154,7 +142,7 @@ FileError SerialLine::Refused(DWORD error) const {
 // what was asked.
 void SerialLine::CheckTaken(const DCB& asked, const SerialSettings& wanted, const DCB& now) const {
     std::string refused;
-    if (wanted.baud && !SpeedClose(now.BaudRate, *wanted.baud))
+    if (wanted.baud && !SpeedClose(static_cast<unsigned>(now.BaudRate), *wanted.baud))
         AddRefusal(refused, std::to_string(*wanted.baud) + " bits per second",
                    std::to_string(now.BaudRate));
     if (wanted.dataBits && now.ByteSize != asked.ByteSize)
@@ -199,9 +187,7 @@ void SerialLine::Drain(const WaitLimits& limits) {
         if (now && *now < *pending) {
             lastProgress = Clock::now();
         } else if (Clock::now() - lastProgress >= limits.sendStallTimeout) {
-            throw FileError(FileErrorCause::HardIO, path_, ERROR_TIMEOUT,
-                            "The serial line sent nothing for a long time; the device may be "
-                            "switched off or holding off flow control.");
+            throw LineStalled(path_, ERROR_TIMEOUT);
         }
         pending = now;
     }
