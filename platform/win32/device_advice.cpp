@@ -19,8 +19,8 @@ std::string AccessRemedy(const std::string& path) {
 
 std::string InUseRemedy(const std::string& path) {
     if (IsSerialPortName(path))
-        return "\nAnother program, such as a terminal program, holds the port: close it there "
-               "(or close that program) and try again.";
+        return "\nAnother program, such as a terminal program, has the port open: close the port "
+               "in that program, or quit it, and try again.";
     if (IsPrinterPortName(path))
         return "\nAnother program or the print spooler holds the port: wait for printing to end, "
                "or close the program that uses the port, and try again.";

@@ -53,9 +53,8 @@ DeviceFile::~DeviceFile() = default;
 
 void DeviceFile::OpenHandle() {
     // Shared with no one; overlapped, so that every wait is bounded and keeps the window
-    // alive. A printer port does not wait for the printer to open.
-    // Windows lets any handle to a serial port ask for its state and queues; Wine asks for
-    // read access for that too.
+    // alive. Windows lets any handle to a serial port ask for the port's state and queues;
+    // Wine asks for read access for that too.
     const bool reads = readsAnswers_ || IsSerialPortName(path_);
     const DWORD access = GENERIC_WRITE | (reads ? GENERIC_READ : 0);
     handle_.Reset(::CreateFileW(WidePath(path_).c_str(), access, 0, nullptr, OPEN_EXISTING,
@@ -91,9 +90,11 @@ void DeviceFile::Open(const SerialSettings& line) {
 }
 
 // A failure of a device that has been pulled out says so, rather than naming the bare
-// error; regular files and pipes fail for reasons of their own.
+// error; regular files and pipes fail for reasons of their own. A device already closed
+// takes nothing more.
 template <typename Operation>
 void DeviceFile::TellingUnplugged(Operation operation) {
+    if (!handle_) throw FileError(FileErrorCause::InvalidFile, path_, ERROR_INVALID_HANDLE);
     try {
         operation();
     } catch (const FileError& error) {
