@@ -7,6 +7,8 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdint>
+#include <cstdio>
 #include <string>
 
 #include "engine/local_device_stream.h"
@@ -72,30 +74,29 @@ Source Lines(int count) {
     return source;
 }
 
-TEST(SerialPort, TheEngineStreamArrivesExactlyAndTheLineIsPutBack) {
+// Sends count lines through the engine to the port, under line, and tells the harness what
+// the line must carry.
+void SendLines(int count, const SerialSettings& line = {}) {
     TempFolder folder;
-    const Source source = Lines(2000);
+    const Source source = Lines(count);
     LineMustCarry(source.stream);
+    Described([&] {
+        const std::string file = folder.Write("main.hex", source.text);
+        EXPECT_EQ(testing_support::SendToLocalTarget(kTarget, file, {}, line),
+                  static_cast<std::uint64_t>(count));
+    });
+}
+
+TEST(SerialPort, TheEngineStreamArrivesExactlyAndTheLineIsPutBack) {
     SerialSettings line;
     line.baud = 19200;
     line.stopBits = 2;
     line.flow = FlowControl::RtsCts;
-    Described([&] {
-        EXPECT_EQ(testing_support::SendToLocalTarget(kTarget, folder.Write("main.hex", source.text),
-                                                     {}, line),
-                  2000u);
-    });
+    SendLines(2000, line);
 }
 
 TEST(SerialPort, WithNoSettingsAskedTheLineIsStillRawAndEveryByteArrivesUnchanged) {
-    TempFolder folder;
-    const Source source = Lines(200);
-    LineMustCarry(source.stream);
-    Described([&] {
-        EXPECT_EQ(
-            testing_support::SendToLocalTarget(kTarget, folder.Write("main.hex", source.text)),
-            200u);
-    });
+    SendLines(200);
 }
 
 TEST(SerialPort, TheSettingsAskedAreInForceWhileTheDeviceAnswers) {
