@@ -1,13 +1,16 @@
 #!/usr/bin/env bash
 # Cross-builds the Windows programs and tests into build-windows/ with MinGW-w64 and runs the
 # tests through CTest under Wine (tools/wine-run), in the build's own Wine prefix. Exits
-# non-zero when the build or any test fails.
+# non-zero when the build or any test fails. Arguments go to CTest, for instance -R REGEX to
+# run some of the tests.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+# The machine is shared: eight jobs at most.
 jobs=$(nproc)
+if [ "$jobs" -gt 8 ]; then jobs=8; fi
 
 cmake -S . -B build-windows \
   -DCMAKE_TOOLCHAIN_FILE="$PWD/cmake/mingw-w64-x86_64.cmake" \
   -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build build-windows -j "$jobs"
-ctest --test-dir build-windows --output-on-failure -j "$jobs" --timeout 300
+ctest --test-dir build-windows --output-on-failure -j "$jobs" --timeout 300 "$@"
