@@ -35,6 +35,8 @@ ZIP_FILES = sorted(PROGRAMS + ["readme.txt"])
 WINE_RUN_TIMEOUT_SECONDS = 40
 RUN_TIMEOUT_SECONDS = WINE_RUN_TIMEOUT_SECONDS + 40
 PE_MACHINE_X64 = 0x8664
+# Where the two modes put the programs and the shortcut.
+FOLDER_VARIABLES = ["LOCALAPPDATA", "APPDATA", "ProgramFiles", "ProgramData"]
 
 
 class CheckFailed(Exception):
@@ -60,7 +62,10 @@ class Wine:
         command += (["--wait-all"] if wait_all else []) + list(arguments)
         result = subprocess.run(command, stdin=subprocess.DEVNULL, capture_output=True,
                                 text=True, errors="replace", timeout=RUN_TIMEOUT_SECONDS)
-        return result.returncode, result.stdout.replace("\r\n", "\n")
+        # Standard output alone is the program's answer; wine-run's own messages go to
+        # standard error and come after it, for the failure reports.
+        output = result.stdout.replace("\r\n", "\n")
+        return result.returncode, output, output + result.stderr
 
     @staticmethod
     def windows_path(host_path):
@@ -70,9 +75,6 @@ class Wine:
         drive, _, rest = windows_path.partition(":")
         return self.prefix / "dosdevices" / (drive.lower() + ":") / pathlib.PureWindowsPath(
             rest.lstrip("\\")).as_posix()
-
-
-FOLDER_VARIABLES = ["LOCALAPPDATA", "APPDATA", "ProgramFiles", "ProgramData"]
 
 
 class SystemState:
@@ -87,8 +89,8 @@ class SystemState:
             lines += [f"echo =={root}", f'reg query "{root}\\{UNINSTALL_KEY}"']
         lines.append("exit /b 0")
         script.write_text("\r\n".join(lines) + "\r\n")
-        status, output = wine.run("cmd", "/c", wine.windows_path(script))
-        check(status == 0, f"reading the system state failed with status {status}:\n{output}")
+        status, output, report = wine.run("cmd", "/c", wine.windows_path(script))
+        check(status == 0, f"reading the system state failed with status {status}:\n{report}")
         parts = {}
         current = None
         for line in output.splitlines():
@@ -149,7 +151,8 @@ def remove_leftovers(wine, state, scratch, folder):
     lines = ["@echo off"] + [f'reg delete "{root}\\{UNINSTALL_KEY}" /f' for root in roots]
     script.write_text("\r\n".join(lines) + "\r\n")
     print(f"removing the uninstall entries under {', '.join(roots)}, left by an earlier run")
-    wine.run("cmd", "/c", wine.windows_path(script))
+    status, _, report = wine.run("cmd", "/c", wine.windows_path(script))
+    check(status == 0, f"removing the uninstall entries failed with status {status}:\n{report}")
     return SystemState(wine, scratch)
 
 
@@ -179,10 +182,13 @@ def check_installed(wine, state, mode, where, programs, version):
           f"the shortcut {shortcut} does not lead to {target}")
 
     root = ROOTS[mode]
-    for other in ROOTS.values():
-        if other != root:
-            check(state.entries[other] is None,
-                  f"a {mode} installation wrote an uninstall entry under {other}")
+    for other_mode, other_root in ROOTS.items():
+        if other_mode == mode:
+            continue
+        check(state.entries[other_root] is None,
+              f"a {mode} installation wrote an uninstall entry under {other_root}")
+        for place in places(state, other_mode):
+            check(not wine.host_path(place).exists(), f"a {mode} installation made {place}")
     entry = state.entries[root]
     check(entry is not None, f"no uninstall entry under {root}")
     uninstaller = folder + r"\uninstall.exe"
@@ -198,15 +204,19 @@ def check_installed(wine, state, mode, where, programs, version):
     for name, value in expected.items():
         check(entry.get(name) == value,
               f"{root} uninstall entry: {name} is {entry.get(name)!r}, not {value!r}")
+    size_kib = sum(path.stat().st_size for path in installed.iterdir()) / 1024
+    estimated = int(entry.get("EstimatedSize", "0"), 16)
+    check(abs(estimated - size_kib) <= 1,
+          f"{root} uninstall entry: EstimatedSize is {estimated} KiB, not {size_kib:.0f}")
     return entry["QuietUninstallString"]
 
 
 def check_installed_sender(wine, folder, version):
-    status, output = wine.run(folder + r"\brindlecast-send.exe", "--version")
+    status, output, report = wine.run(folder + r"\brindlecast-send.exe", "--version")
     expected = f"brindlecast-send {version}"
     check(status == 0 and output.strip() == expected,
           f"the installed brindlecast-send --version: status {status}, output {output!r}, "
-          f"not {expected!r}")
+          f"not {expected!r}:\n{report}")
 
 
 def uninstall(wine, quiet_command):
@@ -214,8 +224,8 @@ def uninstall(wine, quiet_command):
     # then its switches. The uninstaller re-runs itself from a copy and ends at once.
     check(quiet_command.startswith('"'), f"unquoted uninstall command {quiet_command!r}")
     program, _, switches = quiet_command[1:].partition('"')
-    status, output = wine.run(program, *switches.split(), wait_all=True)
-    check(status == 0, f"{quiet_command} ended with status {status}:\n{output}")
+    status, _, report = wine.run(program, *switches.split(), wait_all=True)
+    check(status == 0, f"{quiet_command} ended with status {status}:\n{report}")
 
 
 def install_cycle(arguments):
@@ -229,9 +239,9 @@ def install_cycle(arguments):
 
         # Wine joins the arguments with spaces into the command line setup reads, so a
         # folder after /D= arrives as typed, spaces and all.
-        status, output = wine.run(arguments.setup, *arguments.command_line.split())
+        status, _, report = wine.run(arguments.setup, *arguments.command_line.split())
         check(status == 0, f"setup {arguments.command_line} ended with status {status}:\n"
-              f"{output}")
+              f"{report}")
         state = SystemState(wine, scratch)
         quiet_command = check_installed(wine, state, arguments.mode, where, programs,
                                         arguments.version)
