@@ -28,7 +28,8 @@ endif()
 
 add_custom_command(
   OUTPUT "${windows_package_dir}/brindlecast.exe" "${windows_package_dir}/brindlecast-send.exe"
-  COMMAND "${CMAKE_STRIP}" -o "${windows_package_dir}/brindlecast.exe" $<TARGET_FILE:${packaged_dialog}>
+  COMMAND "${CMAKE_STRIP}" -o "${windows_package_dir}/brindlecast.exe"
+          $<TARGET_FILE:${packaged_dialog}>
   COMMAND "${CMAKE_STRIP}" -o "${windows_package_dir}/brindlecast-send.exe"
           $<TARGET_FILE:${packaged_send}>
   DEPENDS ${packaged_dialog} ${packaged_send}
@@ -53,8 +54,9 @@ add_custom_command(
 add_custom_command(
   OUTPUT "${windows_setup}"
   COMMAND "${MAKENSIS}" -V2 -WX -INPUTCHARSET UTF8 "-DVERSION=${PROJECT_VERSION}"
-          "-DPROGRAM_DIR=${windows_package_dir}" "-DICON=${setup_icon_dir}/brindlecast-setup.ico"
-          "-DOUTPUT=${windows_setup}" "${package_resources}/installer.nsi"
+          "-DPROGRAM_DIR=${windows_package_dir}"
+          "-DICON=${setup_icon_dir}/brindlecast-setup.ico" "-DOUTPUT=${windows_setup}"
+          "${package_resources}/installer.nsi"
   DEPENDS "${package_resources}/installer.nsi" "${windows_package_dir}/brindlecast.exe"
           "${windows_package_dir}/brindlecast-send.exe" "${setup_icon_dir}/brindlecast-setup.ico"
   COMMENT "Building ${windows_package_stem}-setup.exe with NSIS"
