@@ -5,25 +5,15 @@
 #include <sys/socket.h>
 
 #include <cerrno>
-#include <condition_variable>
-#include <memory>
-#include <mutex>
+#include <optional>
 #include <system_error>
-#include <thread>
 
-#include "platform/blocking_hook.h"
+#include "platform/call_within.h"
 #include "platform/posix/errno_socket_codes.h"
 
 namespace platform {
 
 namespace {
-
-struct PendingLookup {
-    std::mutex mutex;
-    std::condition_variable answered;
-    bool done = false;
-    LookupResult result;
-};
 
 LookupResult AskNameService(const std::string& host) {
     addrinfo hints{};
@@ -52,38 +42,19 @@ LookupResult LookUpIPv4(const std::string& host, std::chrono::milliseconds timeo
         return dotted;
     }
 
-    auto pending = std::make_shared<PendingLookup>();
+    std::optional<LookupResult> answer;
     try {
-        std::thread([pending, host] {
-            LookupResult result = AskNameService(host);
-            std::lock_guard<std::mutex> lock(pending->mutex);
-            pending->result = result;
-            pending->done = true;
-            pending->answered.notify_all();
-        }).detach();
+        answer = CallWithin<LookupResult>([host] { return AskNameService(host); }, timeout,
+                                          hookInterval);
     } catch (const std::system_error&) {
         LookupResult noThread;  // the system has no thread left to ask the name service on
         noThread.socketError = wsa::kNoBuffers;
         return noThread;
     }
-
-    const auto deadline = std::chrono::steady_clock::now() + timeout;
-    std::unique_lock<std::mutex> lock(pending->mutex);
-    while (!pending->done) {
-        const auto now = std::chrono::steady_clock::now();
-        if (now >= deadline) {
-            LookupResult timedOut;
-            timedOut.socketError = wsa::kTimedOut;
-            return timedOut;
-        }
-        const auto slice =
-            std::min<std::chrono::steady_clock::duration>(deadline - now, hookInterval);
-        if (pending->answered.wait_for(lock, slice, [&] { return pending->done; })) break;
-        lock.unlock();
-        CallBlockingHook();
-        lock.lock();
-    }
-    return pending->result;
+    if (answer) return *answer;
+    LookupResult timedOut;
+    timedOut.socketError = wsa::kTimedOut;
+    return timedOut;
 }
 
 }  // namespace platform
