@@ -69,7 +69,7 @@ bool TcpSocket::Connect(const std::string& host, std::uint16_t port) {
     sockaddr_in peer{};
     peer.sin_family = AF_INET;
     peer.sin_port = htons(port);
-    peer.sin_addr = found.address;
+    peer.sin_addr.s_addr = found.address;
     char text[INET_ADDRSTRLEN] = {};
     ::inet_ntop(AF_INET, &peer.sin_addr, text, sizeof text);
     peerName_ = std::string(text) + ":" + std::to_string(port);

@@ -5,10 +5,8 @@
 #include <windows.h>
 #include <ws2tcpip.h>
 
-#include <optional>
-#include <system_error>
+#include <string>
 
-#include "platform/call_within.h"
 #include "platform/socket_error_codes.h"
 
 namespace platform {
@@ -42,7 +40,7 @@ LookupResult AskNameService(const std::string& host) {
         result.socketError = status != 0 ? status : wsa::kHostNotFound;
     } else {
         result.found = true;
-        result.address = reinterpret_cast<const sockaddr_in*>(found->ai_addr)->sin_addr;
+        result.address = reinterpret_cast<const sockaddr_in*>(found->ai_addr)->sin_addr.s_addr;
     }
     if (found != nullptr) ::FreeAddrInfoW(found);
     return result;
@@ -52,25 +50,9 @@ LookupResult AskNameService(const std::string& host) {
 
 LookupResult LookUpIPv4(const std::string& host, std::chrono::milliseconds timeout,
                         std::chrono::milliseconds hookInterval) {
-    LookupResult dotted;
-    if (::inet_pton(AF_INET, host.c_str(), &dotted.address) == 1) {
-        dotted.found = true;
-        return dotted;
-    }
-
-    std::optional<LookupResult> answer;
-    try {
-        answer = CallWithin<LookupResult>([host] { return AskNameService(host); }, timeout,
-                                          hookInterval);
-    } catch (const std::system_error&) {
-        LookupResult noThread;  // the system has no thread left to ask the name service on
-        noThread.socketError = wsa::kNoBuffers;
-        return noThread;
-    }
-    if (answer) return *answer;
-    LookupResult timedOut;
-    timedOut.socketError = wsa::kTimedOut;
-    return timedOut;
+    in_addr dotted{};
+    if (::inet_pton(AF_INET, host.c_str(), &dotted) == 1) return LookupResult{true, dotted.s_addr};
+    return LookUpWithin([host] { return AskNameService(host); }, timeout, hookInterval);
 }
 
 }  // namespace platform

@@ -80,7 +80,7 @@ bool TcpSocket::Connect(const std::string& host, std::uint16_t port) {
     peer_ = {};
     peer_.sin_family = AF_INET;
     peer_.sin_port = htons(port);
-    peer_.sin_addr = found.address;
+    peer_.sin_addr.s_addr = found.address;
     char text[INET_ADDRSTRLEN] = {};
     ::inet_ntop(AF_INET, &peer_.sin_addr, text, sizeof text);
     peerName_ = std::string(text) + ":" + std::to_string(port);
