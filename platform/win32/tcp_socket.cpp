@@ -6,11 +6,11 @@
 
 #include <algorithm>
 #include <climits>
-#include <cstdio>
 
 #include "platform/blocking_hook.h"
 #include "platform/hooked_sleep.h"
 #include "platform/socket_error_codes.h"
+#include "platform/stall_errors.h"
 #include "platform/win32/name_lookup.h"
 #include "platform/win32/socket_wait.h"
 #include "platform/win32/unacknowledged_count.h"
@@ -31,12 +31,6 @@ constexpr size_t kLargestSend = INT_MAX;
 
 milliseconds Until(Clock::time_point deadline) {
     return std::max(milliseconds::zero(), std::chrono::ceil<milliseconds>(deadline - Clock::now()));
-}
-
-std::string Seconds(milliseconds time) {
-    char text[32];
-    std::snprintf(text, sizeof text, "%g", static_cast<double>(time.count()) / 1000.0);
-    return text;
 }
 
 }  // namespace
@@ -147,7 +141,8 @@ void TcpSocket::SendAll(const char* bytes, size_t count) {
         const auto now = Clock::now();
         if (!stalledSince) stalledSince = now;
         const auto waited = std::chrono::duration_cast<milliseconds>(now - *stalledSince);
-        if (waited >= limits_.sendStallTimeout) throw StallError();
+        if (waited >= limits_.sendStallTimeout)
+            throw NothingAcceptedError(peerName_, limits_.sendStallTimeout, wsa::kTimedOut);
         WaitForRoom(limits_.sendStallTimeout - waited, deviceMayTalk);
     }
 }
@@ -257,7 +252,8 @@ bool TcpSocket::WaitUntilAcknowledged(CloseWatch& watch) {
             lastProgress = Clock::now();
             slice = milliseconds(1);
         } else if (Clock::now() - lastProgress >= limits_.sendStallTimeout) {
-            throw UnacknowledgedError(now);
+            throw NothingAcknowledgedError(peerName_, now, limits_.sendStallTimeout,
+                                           wsa::kTimedOut);
         } else {
             slice = std::min(slice * 2, limits_.hookInterval);
         }
@@ -286,22 +282,6 @@ void TcpSocket::WaitForPeerClose(CloseWatch& watch) {
         if (remaining == milliseconds::zero()) return;
         WaitForSocket(socket_.Get(), socket_ready::kReadable, remaining, limits_.hookInterval);
     }
-}
-
-FileError TcpSocket::StallError() const {
-    return FileError(FileErrorCause::HardIO, peerName_, wsa::kTimedOut,
-                     "The device accepted no data for " + Seconds(limits_.sendStallTimeout) +
-                         " s; it may be switched off, disconnected or holding off flow control.");
-}
-
-FileError TcpSocket::UnacknowledgedError(std::optional<std::uint64_t> bytes) const {
-    const std::string what =
-        bytes ? "the last " + std::to_string(*bytes) + " bytes sent" : "the last bytes sent";
-    return FileError(FileErrorCause::HardIO, peerName_, wsa::kTimedOut,
-                     "The device did not acknowledge " + what + " within " +
-                         Seconds(limits_.sendStallTimeout) +
-                         " s, so they may not have arrived; the link may be down or the "
-                         "device may have stopped.");
 }
 
 FileError TcpSocket::ResetError() const {

@@ -15,13 +15,11 @@
 
 namespace platform {
 
-// An IPv4 TCP stream socket of Windows Sockets 2, non-blocking, whose waits are bounded and
-// call the blocking hook. The set-up steps return a success flag and leave the system's own
-// Windows Sockets code in LastError(); sending raises a FileError.
+// A TcpConnection over a non-blocking socket of Windows Sockets 2; LastError() is the
+// system's own code.
 class TcpSocket : public TcpConnection {
   public:
-    // keepIncoming: what the device sends is kept for Receive; otherwise it is discarded
-    // whenever a send or the close waits, so that a talking device cannot stall.
+    // keepIncoming as MakeTcpConnection says.
     explicit TcpSocket(WaitLimits limits = {}, bool keepIncoming = false);
 
     [[nodiscard]] bool Create() override;
@@ -50,6 +48,7 @@ class TcpSocket : public TcpConnection {
 
     bool Fail(int socketError);
     bool WaitConnected(std::chrono::milliseconds timeout);
+    // Remembers both ends, and bounds the backlog where the system keeps no count of it.
     bool TakeConnection();
     void WaitForRoom(std::chrono::milliseconds timeout, bool& deviceMayTalk);
     // Reads and drops what the device has sent, until nothing more is there now.
@@ -59,8 +58,6 @@ class TcpSocket : public TcpConnection {
     // Returns whether the device has closed its side.
     bool WaitUntilAcknowledged(CloseWatch& watch);
     void WaitForPeerClose(CloseWatch& watch);
-    FileError StallError() const;
-    FileError UnacknowledgedError(std::optional<std::uint64_t> bytes) const;
     FileError ResetError() const;
 
     WaitLimits limits_;

@@ -148,29 +148,6 @@ TEST_F(WindowsSockets, AConnectThatIsNeverAnsweredTimesOutAtTheBoundCallingTheHo
     EXPECT_GE(hookCalls, 10);
 }
 
-TEST_F(WindowsSockets, AReceiverThatStallsFailsAtTheSendBoundCallingTheHook) {
-    LoopbackDevice::Options options;
-    options.neverRead = true;
-    options.receiveBuffer = 4096;
-    LoopbackDevice device(options);
-    int hookCalls = 0;
-    platform::ScopedBlockingHook hook([&] { ++hookCalls; });
-    auto stream = Connected(device.Port());
-    ASSERT_NE(stream, nullptr);
-    const std::string block(1 << 20, 'S');
-    const auto start = Clock::now();
-    try {
-        for (int i = 0; i < 256; ++i) stream->Write(block.data(), block.size());
-        FAIL() << "256 MiB went to a device that reads nothing";
-    } catch (const FileError& error) {
-        EXPECT_EQ(error.Cause(), FileErrorCause::HardIO);
-        EXPECT_NE(error.Description().find("accepted no data for 0.3 s"), std::string::npos)
-            << error.Description();
-    }
-    EXPECT_LT(Clock::now() - start, std::chrono::seconds(10));
-    EXPECT_GE(hookCalls, 10);
-}
-
 // Reset or closed in order, a device that goes after part of the stream fails the transfer
 // with the error raised past the procedure, Done left as it was.
 TEST_F(WindowsSockets, ADeviceThatHangsUpMidStreamIsAFailureNeverASuccess) {
@@ -185,24 +162,37 @@ TEST_F(WindowsSockets, ADeviceThatHangsUpMidStreamIsAFailureNeverASuccess) {
     }
 }
 
-TEST_F(WindowsSockets, ADeviceThatReadsNothingFailsTheCloseEvenWhenEverySendFits) {
-    LoopbackDevice::Options options;
-    options.neverRead = true;
-    options.receiveBuffer = 4096;
-    LoopbackDevice device(options);
-    int hookCalls = 0;
-    platform::ScopedBlockingHook hook([&] { ++hookCalls; });
-    const auto start = Clock::now();
-    try {
-        Run("127.0.0.1", device.Port(), Lines(500, 78));
-        FAIL() << "a device that read nothing was reported as sent to";
-    } catch (const FileError& error) {
-        EXPECT_EQ(error.Cause(), FileErrorCause::HardIO);
-        EXPECT_NE(error.Description().find("did not acknowledge"), std::string::npos)
-            << error.Description();
+// A device that takes nothing fails the transfer at the stall bound, calling the hook all the
+// while: a send that finds no room, or, when every send fits the buffers, the close that waits
+// for the bytes to be acknowledged.
+TEST_F(WindowsSockets, ADeviceThatReadsNothingFailsAtTheBoundCallingTheHook) {
+    struct Case {
+        int lines;
+        const char* says;
+    };
+    const Case cases[] = {{200'000, "accepted no data for 1 s"}, {500, "did not acknowledge"}};
+    // Long enough for a count of hook calls that a loaded machine cannot upset.
+    WaitLimits limits = QuickLimits();
+    limits.sendStallTimeout = milliseconds(1000);
+    for (const Case& c : cases) {
+        LoopbackDevice::Options options;
+        options.neverRead = true;
+        options.receiveBuffer = 4096;
+        LoopbackDevice device(options);
+        int hookCalls = 0;
+        platform::ScopedBlockingHook hook([&] { ++hookCalls; });
+        const std::string source = Lines(c.lines, 78);
+        const auto start = Clock::now();
+        try {
+            Run("127.0.0.1", device.Port(), source, limits);
+            ADD_FAILURE() << "a device that read nothing was reported as sent to";
+        } catch (const FileError& error) {
+            EXPECT_EQ(error.Cause(), FileErrorCause::HardIO) << c.lines;
+            EXPECT_NE(error.Description().find(c.says), std::string::npos) << error.Description();
+        }
+        EXPECT_LT(Clock::now() - start, std::chrono::seconds(6)) << c.lines;
+        EXPECT_GE(hookCalls, 10) << c.lines;
     }
-    EXPECT_LT(Clock::now() - start, std::chrono::seconds(5));
-    EXPECT_GE(hookCalls, 10);
 }
 
 // Every byte reached the device's system, which acknowledged them, but the device closes
