@@ -3,7 +3,14 @@
 namespace platform {
 
 CloseWatch::Verdict CloseWatch::Look() {
-    switch (table_.StateOf(local_, peer_)) {
+    const TcpState state = table_.StateOf(local_, peer_);
+    if (state == TcpState::Unknown) return Verdict::Unknown;
+    if (state == TcpState::Gone) {
+        if (!seen_) return Verdict::Unknown;
+        return removalIsOrderly_ ? Verdict::Acknowledged : Verdict::Reset;
+    }
+    seen_ = true;
+    switch (state) {
         case TcpState::CloseWait:
         case TcpState::LastAck:
             removalIsOrderly_ = true;
@@ -13,9 +20,8 @@ CloseWatch::Verdict CloseWatch::Look() {
         case TcpState::TimeWait:
             removalIsOrderly_ = true;
             return Verdict::Acknowledged;
-        case TcpState::Gone:
-            return removalIsOrderly_ ? Verdict::Acknowledged : Verdict::Reset;
         case TcpState::Unknown:
+        case TcpState::Gone:
         case TcpState::Open:
         case TcpState::FinWait1:
         case TcpState::Closing:

@@ -16,14 +16,21 @@ class CloseWatch {
   public:
     CloseWatch(const sockaddr_in& local, const sockaddr_in& peer) : local_(local), peer_(peer) {}
 
-    enum class Verdict { Pending, Acknowledged, Reset };
-    // Reads the connection's state again; Pending too where the system cannot tell.
+    enum class Verdict {
+        Pending,
+        Acknowledged,
+        Reset,
+        // The table cannot be read, or has never shown the connection.
+        Unknown,
+    };
+    // Reads the connection's state again.
     Verdict Look();
 
   private:
     sockaddr_in local_;
     sockaddr_in peer_;
     TcpTable table_;
+    bool seen_ = false;
     // Seen where leaving the table is the end of an orderly close.
     bool removalIsOrderly_ = false;
 };

@@ -237,17 +237,22 @@ bool TcpSocket::WaitUntilAcknowledged(CloseWatch& watch) {
     // short, so that a quick device is not kept waiting, and grows to the hook interval.
     milliseconds slice(1);
     for (;;) {
-        switch (watch.Look()) {
+        const CloseWatch::Verdict verdict = watch.Look();
+        // A look can take a good part of the interval itself.
+        CallBlockingHookIfDue(limits_.hookInterval);
+        const std::optional<std::uint64_t> now = Unacknowledged();
+        switch (verdict) {
             case CloseWatch::Verdict::Acknowledged:
                 return peerClosed;
             case CloseWatch::Verdict::Reset:
                 throw ResetError();
+            case CloseWatch::Verdict::Unknown:
+                // Without the table the count alone can tell, where the system keeps one.
+                if (now == std::uint64_t{0}) return peerClosed;
+                break;
             case CloseWatch::Verdict::Pending:
                 break;
         }
-        // A look can take a good part of the interval itself.
-        CallBlockingHookIfDue(limits_.hookInterval);
-        const std::optional<std::uint64_t> now = Unacknowledged();
         if (now && pending && *now < *pending) {
             lastProgress = Clock::now();
             slice = milliseconds(1);

@@ -35,12 +35,13 @@ class TcpSocket : public TcpConnection {
     std::optional<std::uint64_t> Unacknowledged() const override;
 
     // Shuts down the sending side and waits until the system's table of connections shows
-    // our close acknowledged, which the device does only once it has every byte before it,
-    // for as long as the count of unacknowledged bytes keeps falling (where there is no
-    // count, for sendStallTimeout); then gives the device closeLinger to close its side.
-    // What the device sends meanwhile is read and discarded. Raises a FileError when the
-    // shutdown fails, our close stays unacknowledged or the device resets the connection; the
-    // socket is closed whatever happens.
+    // our close acknowledged, which the device does only once it has every byte before it
+    // (where the table does not show the connection, until the count of unacknowledged bytes
+    // is 0), for as long as that count keeps falling; where the system keeps no count, for
+    // sendStallTimeout. Then gives the device closeLinger to close its side. What the device
+    // sends meanwhile is read and discarded. Raises a FileError when the shutdown fails, our
+    // close stays unacknowledged or the device resets the connection; the socket is closed
+    // whatever happens.
     void CloseGracefully() override;
 
   private:
