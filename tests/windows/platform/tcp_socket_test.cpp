@@ -15,6 +15,7 @@
 #include "engine/transfer_procedure.h"
 #include "loopback_device.h"
 #include "loopback_ports.h"
+#include "open_handles.h"
 #include "platform/blocking_hook.h"
 #include "platform/file_error.h"
 #include "platform/sockets_init.h"
@@ -256,6 +257,42 @@ TEST_F(WindowsSockets, AnswersAreKeptForReceiveUntilTheDeviceHangsUp) {
         EXPECT_NE(error.Description().find("closed the connection"), std::string::npos)
             << error.Description();
     }
+}
+
+TEST_F(WindowsSockets, NoSocketOutlivesTheStreamOnAnyPath) {
+    const auto everyPath = [] {
+        {
+            testing_support::RefusingPort port;
+            NetworkStream refused(port.Port(), QuickLimits());
+            ASSERT_TRUE(refused.Create());
+            EXPECT_FALSE(refused.Connect("127.0.0.1"));
+        }
+        {
+            LoopbackDevice device;
+            auto stream = Connected(device.Port());
+            ASSERT_NE(stream, nullptr);
+            stream->Close();
+        }
+        {
+            LoopbackDevice device;
+            auto abandoned = Connected(device.Port());
+            ASSERT_NE(abandoned, nullptr);
+        }
+        {
+            LoopbackDevice::Options options;
+            options.closeUnreadAfter = milliseconds(100);
+            LoopbackDevice device(options);
+            auto stream = Connected(device.Port());
+            ASSERT_NE(stream, nullptr);
+            stream->Write("S1\r\n", 4);
+            ASSERT_TRUE(device.WaitUntilClosed());
+            EXPECT_THROW(stream->Close(), FileError);
+        }
+    };
+    everyPath();  // whatever the system sets up once for a process is set up now
+    const size_t before = testing_support::OpenHandleCount();
+    everyPath();
+    EXPECT_EQ(testing_support::OpenHandleCount(), before);
 }
 
 }  // namespace
