@@ -1,6 +1,7 @@
-# What the Windows build holds: the platform's Win32 half, the engine over it, and the
-# Windows tests, which CTest runs under Wine (the toolchain file's emulator). Included by the
-# top-level CMakeLists.txt when the target system is Windows.
+# What the Windows build holds: the platform's Win32 half, the engine over it, the setup
+# program and the portable archive, and the Windows tests, which CTest runs under Wine (the
+# toolchain file's emulator). Included by the top-level CMakeLists.txt when the target system
+# is Windows.
 enable_language(C RC)
 add_compile_definitions(UNICODE _UNICODE WIN32_LEAN_AND_MEAN NOMINMAX)
 find_package(Threads REQUIRED)
@@ -8,6 +9,9 @@ include(${CMAKE_CURRENT_LIST_DIR}/windows_resources.cmake)
 
 add_subdirectory(platform)
 add_subdirectory(engine)
+
+# The setup program and the portable archive pack the programs, so they come after them.
+include(${CMAKE_CURRENT_LIST_DIR}/windows_installer.cmake)
 
 if(BRINDLECAST_BUILD_TESTS)
   enable_testing()
