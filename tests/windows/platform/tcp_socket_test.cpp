@@ -101,15 +101,15 @@ TEST_F(WindowsSockets, ADeviceThatFloodsAndChattersWhileItReadsStillGetsEveryByt
     EXPECT_TRUE(ui_.messages.empty());
 }
 
-// A connection refused by a closed port and a name that no name service knows (.invalid is
-// never delegated, so the answer comes at once, network or not): the system's own codes, and
-// the user's message from the table, which has no text of its own for either.
+// A connection refused by a closed port and a name that no host can have (under .invalid, and
+// with blanks, which the name service refuses without asking any server): the system's own
+// codes, and the user's message from the table, which has no text of its own for either.
 TEST_F(WindowsSockets, FailedConnectsLeaveTheSystemsCodeAndTellTheUser) {
     struct Case {
         const char* host;
         int code;
     };
-    const Case cases[] = {{"127.0.0.1", 10061}, {"no-such-device.invalid", 11001}};
+    const Case cases[] = {{"127.0.0.1", 10061}, {"no such device.invalid", 11001}};
     for (const Case& c : cases) {
         testing_support::RefusingPort port;
         WaitLimits limits = QuickLimits();
