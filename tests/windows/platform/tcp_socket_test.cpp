@@ -21,6 +21,7 @@
 #include "platform/sockets_init.h"
 #include "support/expected_stream.h"
 #include "support/quick_settings.h"
+#include "support/record_lines.h"
 #include "support/recording_ui.h"
 #include "temp_folder.h"
 
@@ -35,6 +36,7 @@ using testing_support::FlashStream;
 using testing_support::LoopbackDevice;
 using testing_support::QuickLimits;
 using testing_support::RecordingUi;
+using testing_support::RecordLines;
 using testing_support::TempFolder;
 
 using Clock = std::chrono::steady_clock;
@@ -42,12 +44,6 @@ using std::chrono::milliseconds;
 using Calls = std::vector<std::string>;
 
 const Calls kStarted{"EnableDone(0)", "EnableGo(0)", "SetProgress(0)"};
-
-std::string Lines(int count, size_t width) {
-    std::string bytes;
-    for (int i = 0; i < count; ++i) bytes += "S3" + std::string(width - 2, 'A') + "\r\n";
-    return bytes;
-}
 
 class WindowsSockets : public testing::Test {
   protected:
@@ -75,7 +71,7 @@ class WindowsSockets : public testing::Test {
 };
 
 TEST_F(WindowsSockets, TheDeviceGetsTheExactStreamByNameOrDottedAddress) {
-    const std::string source = Lines(2000, 78);
+    const std::string source = RecordLines(2000, 78);
     for (const char* host : {"127.0.0.1", "localhost"}) {
         ui_ = RecordingUi();
         LoopbackDevice device;
@@ -94,7 +90,7 @@ TEST_F(WindowsSockets, ADeviceThatFloodsAndChattersWhileItReadsStillGetsEveryByt
     options.chatter = "STATUS OK\r\n";
     options.receiveBuffer = 16 * 1024;
     LoopbackDevice device(options);
-    const std::string source = Lines(20'000, 78);
+    const std::string source = RecordLines(20'000, 78);
     Run("127.0.0.1", device.Port(), source);
     ASSERT_TRUE(device.WaitUntilClosed());
     EXPECT_EQ(device.Received(), FlashStream(source));
@@ -158,7 +154,7 @@ TEST_F(WindowsSockets, ADeviceThatHangsUpMidStreamIsAFailureNeverASuccess) {
         options.hangUpAfter = 1000;
         options.resetOnHangUp = reset;
         LoopbackDevice device(options);
-        EXPECT_THROW(Run("127.0.0.1", device.Port(), Lines(20'000, 78)), FileError) << reset;
+        EXPECT_THROW(Run("127.0.0.1", device.Port(), RecordLines(20'000, 78)), FileError) << reset;
         EXPECT_EQ(ui_.CallsWithoutProgress(), (Calls{"EnableDone(0)", "EnableGo(0)"})) << reset;
     }
 }
@@ -182,7 +178,7 @@ TEST_F(WindowsSockets, ADeviceThatReadsNothingFailsAtTheBoundCallingTheHook) {
         LoopbackDevice device(options);
         int hookCalls = 0;
         platform::ScopedBlockingHook hook([&] { ++hookCalls; });
-        const std::string source = Lines(c.lines, 78);
+        const std::string source = RecordLines(c.lines, 78);
         const auto start = Clock::now();
         try {
             Run("127.0.0.1", device.Port(), source, limits);
@@ -205,7 +201,7 @@ TEST_F(WindowsSockets, ADeviceThatDropsWhatItWasSentUnreadFailsTheClose) {
     WaitLimits limits = QuickLimits();
     limits.closeLinger = milliseconds(3000);
     const auto start = Clock::now();
-    EXPECT_THROW(Run("127.0.0.1", device.Port(), Lines(10, 40), limits), FileError);
+    EXPECT_THROW(Run("127.0.0.1", device.Port(), RecordLines(10, 40), limits), FileError);
     EXPECT_LT(Clock::now() - start, std::chrono::seconds(3));
 }
 
@@ -220,7 +216,7 @@ TEST_F(WindowsSockets, ASlowButHonestReaderGetsEveryByteAndTheCloseSucceeds) {
     LoopbackDevice device(options);
     WaitLimits limits = QuickLimits();
     limits.sendStallTimeout = milliseconds(2000);
-    const std::string source = Lines(4000, 78);  // several times what the close lingers for
+    const std::string source = RecordLines(4000, 78);  // several times what the close lingers for
     Run("127.0.0.1", device.Port(), source, limits);
     ASSERT_TRUE(device.WaitUntilClosed());
     EXPECT_EQ(device.Received(), FlashStream(source));
