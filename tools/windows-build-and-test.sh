@@ -1,11 +1,13 @@
 #!/usr/bin/env bash
 # Cross-builds the Windows programs and tests into build-windows/ with MinGW-w64 and runs the
-# tests through CTest under Wine (tools/wine-run), in the build's own Wine prefix. Arguments
-# go to CTest (e.g. -R a_test_name). Exits non-zero when the build or any test fails.
+# tests through CTest under Wine (tools/wine-run), in the build's own Wine prefix. Exits
+# non-zero when the build or any test fails. Arguments go to CTest, for instance -R REGEX to
+# run some of the tests.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-# The machine is shared: at most 8 jobs.
-jobs=$(( $(nproc) < 8 ? $(nproc) : 8 ))
+# The machine is shared: eight jobs at most.
+jobs=$(nproc)
+if [ "$jobs" -gt 8 ]; then jobs=8; fi
 
 cmake -S . -B build-windows \
   -DCMAKE_TOOLCHAIN_FILE="$PWD/cmake/mingw-w64-x86_64.cmake" \

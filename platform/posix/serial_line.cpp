@@ -11,6 +11,8 @@
 #include "platform/file_error.h"
 #include "platform/hooked_sleep.h"
 #include "platform/posix/poll_with_hook.h"
+#include "platform/setting_refusals.h"
+#include "platform/stall_errors.h"
 
 namespace platform {
 
@@ -100,20 +102,6 @@ void ApplyFraming(termios& settings, const SerialSettings& wanted) {
         if (*wanted.flow == FlowControl::RtsCts) settings.c_cflag |= CRTSCTS;
         if (*wanted.flow == FlowControl::XonXoff) settings.c_iflag |= IXON | IXOFF;
     }
-}
-
-// A rate within this share of the one asked for is what the driver's clock divides down to,
-// and well inside what a receiver tolerates.
-constexpr double kSpeedTolerance = 0.02;
-
-bool SpeedClose(unsigned got, unsigned asked) {
-    const double difference = static_cast<double>(got) - static_cast<double>(asked);
-    return (difference < 0 ? -difference : difference) <= kSpeedTolerance * asked;
-}
-
-void AddRefusal(std::string& text, const std::string& asked, const std::string& kept) {
-    text += text.empty() ? "The driver did not take " : "; nor ";
-    text += asked + " (the line has " + kept + ")";
 }
 
 }  // namespace
@@ -220,9 +208,7 @@ void SerialLine::WaitForEmptyQueue(int pending, const WaitLimits& limits) {
         if (now < pending) {
             lastProgress = Clock::now();
         } else if (Clock::now() - lastProgress >= limits.sendStallTimeout) {
-            throw FileError(FileErrorCause::HardIO, path_, ETIMEDOUT,
-                            "The serial line sent nothing for a long time; the device may be "
-                            "switched off or holding off flow control.");
+            throw LineStalled(path_, ETIMEDOUT);
         }
         pending = now;
     }

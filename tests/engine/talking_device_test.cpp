@@ -16,6 +16,7 @@
 #include "support/loopback_receiver.h"
 #include "support/pseudo_terminal.h"
 #include "support/quick_settings.h"
+#include "support/record_lines.h"
 #include "support/recording_ui.h"
 #include "support/talking_line.h"
 #include "support/temp_dir.h"
@@ -27,6 +28,7 @@ using platform::FileError;
 using testing_support::LoopbackReceiver;
 using testing_support::QuickSettings;
 using testing_support::RecordingUi;
+using testing_support::RecordLines;
 using testing_support::TalkingLine;
 using testing_support::TempDir;
 
@@ -35,12 +37,6 @@ using std::chrono::milliseconds;
 
 using testing_support::FlashStream;
 using testing_support::kTerminator;
-
-std::string Lines(int count, size_t width) {
-    std::string bytes;
-    for (int i = 0; i < count; ++i) bytes += "S3" + std::string(width - 2, 'A') + "\r\n";
-    return bytes;
-}
 
 class TalkingDevice : public ::testing::Test {
   protected:
@@ -53,7 +49,7 @@ class TalkingDevice : public ::testing::Test {
 };
 
 TEST_F(TalkingDevice, ASerialDeviceThatAnswersEveryLineIsNotEchoedIntoTheStream) {
-    const std::string source = Lines(3000, 40);  // long enough for answers to come mid-stream
+    const std::string source = RecordLines(3000, 40);  // long enough for answers to come mid-stream
     TalkingLine device("", "ACK 12345\r\n");
     Run(device.Path() + ":", source);
     EXPECT_EQ(device.Received(), FlashStream(source));
@@ -61,7 +57,7 @@ TEST_F(TalkingDevice, ASerialDeviceThatAnswersEveryLineIsNotEchoedIntoTheStream)
 }
 
 TEST_F(TalkingDevice, ASerialDeviceThatFloodsBeforeItReadsStillGetsEveryByte) {
-    const std::string source = Lines(6000, 78);  // far more than the line buffers
+    const std::string source = RecordLines(6000, 78);  // far more than the line buffers
     TalkingLine device(std::string(256 * 1024, '#'), "");
     Run(device.Path() + ":", source);
     EXPECT_EQ(device.Received(), FlashStream(source));
@@ -72,7 +68,7 @@ TEST_F(TalkingDevice, ANetworkDeviceThatFloodsBeforeItReadsStillGetsEveryByte) {
     options.greeting = std::string(16 * 1024 * 1024, '#');
     options.receiveBuffer = 16 * 1024;
     LoopbackReceiver device(options);
-    const std::string source = Lines(100'000, 78);
+    const std::string source = RecordLines(100'000, 78);
     Run("127.0.0.1", source, QuickSettings(device.Port()));
     ASSERT_TRUE(device.WaitUntilClosed());
     EXPECT_EQ(device.Received(), FlashStream(source));
@@ -84,7 +80,7 @@ TEST_F(TalkingDevice, ASlowNetworkDeviceThatKeepsTalkingGetsTheTailBeforeTheClos
     options.readDelay = milliseconds(20);
     options.chatter = "STATUS OK\r\n";
     LoopbackReceiver device(options);
-    const std::string source = Lines(4000, 78);  // several times what the close lingers for
+    const std::string source = RecordLines(4000, 78);  // several times what the close lingers for
     Run("127.0.0.1", source, QuickSettings(device.Port()));
     ASSERT_TRUE(device.WaitUntilClosed());
     EXPECT_EQ(device.Received(), FlashStream(source));
@@ -98,7 +94,7 @@ TEST_F(TalkingDevice, ANetworkDeviceThatTakesNothingIsAFailureEvenWhenEverySendF
     LoopbackReceiver device(options);
     const auto start = Clock::now();
     try {
-        Run("127.0.0.1", Lines(1000, 78), QuickSettings(device.Port()));
+        Run("127.0.0.1", RecordLines(1000, 78), QuickSettings(device.Port()));
         FAIL() << "a device that read nothing was reported as sent to";
     } catch (const FileError& error) {
         EXPECT_EQ(error.Cause(), platform::FileErrorCause::HardIO);

@@ -4,7 +4,7 @@
 
 #include "platform/ui/application.h"
 #include "platform/win32/ui/common_controls.h"
-#include "platform/win32/ui/wide_text.h"
+#include "platform/win32/wide_text.h"
 
 namespace platform {
 
@@ -40,7 +40,7 @@ std::string ApplicationTitle() {
     if (slash != std::wstring::npos) name.erase(0, slash + 1);
     const size_t dot = name.find_last_of(L'.');
     if (dot != std::wstring::npos && dot > 0) name.erase(dot);
-    return name.empty() ? "brindlecast" : win32_ui::Narrow(name);
+    return name.empty() ? "brindlecast" : Utf8FromWide(name);
 }
 
 }  // namespace platform

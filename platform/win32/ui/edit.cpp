@@ -4,6 +4,7 @@
 
 #include "platform/win32/ui/dialog_item_impl.h"
 #include "platform/win32/ui/wide_text.h"
+#include "platform/win32/wide_text.h"
 
 namespace platform {
 
@@ -14,7 +15,7 @@ std::string Edit::Text() const {
     std::wstring text(static_cast<size_t>(length) + 1, L'\0');
     const int copied = GetWindowTextW(control, text.data(), length + 1);
     text.resize(static_cast<size_t>(copied > 0 ? copied : 0));
-    return win32_ui::Narrow(text);
+    return Utf8FromWide(text);
 }
 
 void Edit::SetText(const std::string& text) {

@@ -15,6 +15,7 @@
 #include "platform/win32/ui/dialog_impl.h"
 #include "platform/win32/ui/file_filter_text.h"
 #include "platform/win32/ui/wide_text.h"
+#include "platform/win32/wide_text.h"
 
 namespace platform {
 
@@ -76,7 +77,7 @@ int FileOpenDialog::DoModal() {
         !impl_->initialFileName.empty())
         outcome = Run(owner, std::wstring(), impl_->filter, path);
     if (outcome.chosen) {
-        impl_->chosen = win32_ui::Narrow(path.data());
+        impl_->chosen = Utf8FromWide(path.data());
         return static_cast<int>(IDOK);
     }
     if (outcome.error == 0) return static_cast<int>(IDCANCEL);

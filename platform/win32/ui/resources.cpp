@@ -4,7 +4,7 @@
 
 #include "platform/ui/resources.h"
 #include "platform/win32/ui/icon_impl.h"
-#include "platform/win32/ui/wide_text.h"
+#include "platform/win32/wide_text.h"
 
 namespace platform {
 
@@ -14,7 +14,7 @@ std::string LoadString(int id) {
     const int length = LoadStringW(GetModuleHandleW(nullptr), static_cast<UINT>(id),
                                    reinterpret_cast<LPWSTR>(&text), 0);
     if (length <= 0 || text == nullptr) return {};
-    return win32_ui::Narrow(std::wstring(text, static_cast<size_t>(length)));
+    return Utf8FromWide(std::wstring_view(text, static_cast<size_t>(length)));
 }
 
 Icon LoadIcon(int id) {

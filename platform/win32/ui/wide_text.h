@@ -4,10 +4,9 @@
 
 namespace platform::win32_ui {
 
-// Texts are UTF-8 inside the program and UTF-16 at the system's W functions. A byte
-// sequence that is no UTF-8 becomes U+FFFD, and a lone surrogate from the system likewise,
-// so that a text always converts.
+// A text of the user interface (UTF-8) as the system's W functions show it. Unlike a path,
+// which must name exactly one file, a text is shown whatever bytes it holds: a sequence that
+// is no UTF-8 is shown as U+FFFD. The other way is platform::Utf8FromWide.
 std::wstring Widen(const std::string& text);
-std::string Narrow(const std::wstring& text);
 
 }  // namespace platform::win32_ui

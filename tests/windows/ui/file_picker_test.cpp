@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "dialog_windows.h"
-#include "temp_folder.h"
+#include "tests/windows/support/temp_folder.h"
 #include "ui/c_download_dlg.h"
 #include "window_script.h"
 
@@ -102,7 +102,7 @@ PickOutcome Pick(const std::string& fileBoxBefore, Answer answer, const std::str
 
 class FilePicker : public testing::Test {
   protected:
-    windows_ui_test::TempFolder folder;
+    testing_support::TempFolder folder;
 };
 
 TEST_F(FilePicker, OffersTheThreeFiltersFirstSelectedWithoutTheReadOnlyBoxAndCancelKeepsTheBox) {

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "dialog_windows.h"
-#include "temp_folder.h"
+#include "tests/windows/support/temp_folder.h"
 #include "ui/c_download_dlg.h"
 #include "user_input.h"
 #include "window_script.h"
@@ -269,7 +269,7 @@ struct EndCase {
 
 class MainDialogEnd : public testing::TestWithParam<EndCase> {
   protected:
-    windows_ui_test::TempFolder folder;
+    testing_support::TempFolder folder;
 };
 
 TEST_P(MainDialogEnd, EndsTheModalRunWithItsResultAndStartsNoTransfer) {
@@ -286,7 +286,7 @@ TEST_P(MainDialogEnd, EndsTheModalRunWithItsResultAndStartsNoTransfer) {
         WindowScript::WaitUntil([&] { return !IsWindow(shown); });
     });
     EXPECT_EQ(dialog.DoModal(), GetParam().result);
-    EXPECT_EQ(windows_ui_test::ReadAll(device), "");
+    EXPECT_EQ(testing_support::ReadFileBytes(device), "");
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -11,14 +11,14 @@
 #include <vector>
 
 #include "dialog_windows.h"
-#include "loopback_listener.h"
 #include "platform/file_error.h"
 #include "platform/sockets_init.h"
 #include "platform/ui/application.h"
-#include "temp_folder.h"
 #include "tests/support/expected_stream.h"
 #include "tests/support/quick_settings.h"
 #include "tests/support/sample_lines.h"
+#include "tests/windows/platform/loopback_device.h"
+#include "tests/windows/support/temp_folder.h"
 #include "ui/c_download_dlg.h"
 #include "user_input.h"
 #include "window_script.h"
@@ -120,7 +120,7 @@ class MainDialogTransfer : public testing::Test {
         return outcome;
     }
 
-    windows_ui_test::TempFolder folder;
+    testing_support::TempFolder folder;
     const std::string device = folder.Write("device", "");
 };
 
@@ -141,7 +141,7 @@ TEST_P(MainDialogSendsTheFile, ToALocalTargetExactlyAndLeavesDoneEnabledAndGoDis
 
     ASSERT_TRUE(after.ended);
     const std::string body = WithCrLf(lines);
-    EXPECT_EQ(windows_ui_test::ReadAll(device),
+    EXPECT_EQ(testing_support::ReadFileBytes(device),
               GetParam().altera ? AlteraStream(body) : FlashStream(body));
     EXPECT_TRUE(after.doneEnabled);
     EXPECT_FALSE(after.goEnabled) << "one transfer per run";
@@ -165,7 +165,7 @@ INSTANTIATE_TEST_SUITE_P(Kinds, MainDialogSendsTheFile,
 TEST_F(MainDialogTransfer, GoSendsTheFileToADeviceOnTheNetworkExactly) {
     const auto lines = TenFortyCharacterLines();
     const std::string source = folder.Write("main.hex", WithCrLf(lines));
-    windows_ui_test::LoopbackListener device;
+    testing_support::LoopbackDevice device;
     CDownloadDlg dialog(nullptr, testing_support::QuickSettings(device.Port()));
     const AfterTransfer after = PressGo(dialog, source, "127.0.0.1");
 
@@ -214,9 +214,8 @@ TEST_F(MainDialogTransfer, AnErrorThatEscapesTheTransferIsReportedAndLeavesBothB
     const std::string source = folder.Write("main.hex", "S9030000FC\r\n");
     const std::string missing = folder.File("no-such-folder\\device");
     // What the system says of this very path, as the report must show it.
-    const HANDLE opened =
-        CreateFileW(std::filesystem::u8path(missing).wstring().c_str(), GENERIC_WRITE, 0, nullptr,
-                    OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    const HANDLE opened = CreateFileW(testing_support::Wide(missing).c_str(), GENERIC_WRITE, 0,
+                                      nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     ASSERT_EQ(opened, INVALID_HANDLE_VALUE);
     const std::string expected =
         platform::FileError::FromSystemError(static_cast<int>(GetLastError()), missing)

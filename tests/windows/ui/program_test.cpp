@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "temp_folder.h"
+#include "build_machine_path.h"
 #include "window_script.h"
 
 namespace {

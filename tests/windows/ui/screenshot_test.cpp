@@ -7,8 +7,8 @@
 #include <filesystem>
 #include <string>
 
+#include "build_machine_path.h"
 #include "dialog_windows.h"
-#include "temp_folder.h"
 #include "tests/windows/window_capture.h"
 #include "ui/c_download_dlg.h"
 #include "window_script.h"

@@ -8,11 +8,11 @@
 #include <vector>
 
 #include "dialog_windows.h"
-#include "loopback_listener.h"
 #include "platform/sockets_init.h"
-#include "temp_folder.h"
 #include "tests/support/expected_stream.h"
 #include "tests/support/quick_settings.h"
+#include "tests/windows/platform/loopback_device.h"
+#include "tests/windows/support/temp_folder.h"
 #include "ui/c_download_dlg.h"
 #include "user_input.h"
 #include "window_script.h"
@@ -28,10 +28,9 @@ using windows_ui_test::WindowScript;
 
 // A device that takes a few kilobytes at a time, so that the source below takes it well
 // over a second.
-windows_ui_test::LoopbackListener::Options SlowReader() {
-    windows_ui_test::LoopbackListener::Options slow;
+testing_support::LoopbackDevice::Options SlowReader() {
+    testing_support::LoopbackDevice::Options slow;
     slow.receiveBuffer = 4096;
-    slow.readSize = 4096;
     slow.readDelay = std::chrono::milliseconds(10);
     return slow;
 }
@@ -53,11 +52,11 @@ class InputDuringATransfer : public testing::TestWithParam<InputCase> {
   protected:
     void SetUp() override { ASSERT_TRUE(platform::InitSockets()); }
 
-    windows_ui_test::TempFolder folder;
+    testing_support::TempFolder folder;
 };
 
 TEST_P(InputDuringATransfer, IsDroppedAndDoesNothingAfterIt) {
-    windows_ui_test::LoopbackListener device(SlowReader());
+    testing_support::LoopbackDevice device(SlowReader());
     const std::string body =
         testing_support::WithCrLf(std::vector<std::string>(600, "S1" + std::string(998, 'F')));
     const std::string source = folder.Write("main.hex", body);
