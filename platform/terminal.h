@@ -22,7 +22,8 @@ class CursorControl {
   private:
     StandardStream stream_;
     bool available_ = false;
-    // What the system needs to put back afterwards (a Windows console's mode).
+    // What the system needs put back afterwards (a Windows console's mode).
+    bool modeChanged_ = false;
     unsigned long savedMode_ = 0;
 };
 

@@ -1,0 +1,76 @@
+#include "platform/output_file.h"
+
+#include "platform/file_error.h"
+#include "platform/win32/file_identity.h"
+#include "platform/win32/scoped_handle.h"
+#include "platform/win32/standard_handle.h"
+#include "platform/win32/utf8_utf16.h"
+
+namespace platform {
+
+namespace {
+
+FileError LastError(const std::string& name) {
+    return FileError::FromSystemError(static_cast<int>(::GetLastError()), name);
+}
+
+class HandleOutput : public OutputFile {
+  public:
+    HandleOutput(ScopedHandle owned, HANDLE handle, std::string name)
+        : owned_(std::move(owned)),
+          handle_(handle),
+          name_(std::move(name)),
+          regular_(::GetFileType(handle) == FILE_TYPE_DISK) {}
+
+    void Truncate() override {
+        if (!regular_) return;
+        LARGE_INTEGER start{};
+        if (!::SetFilePointerEx(handle_, start, nullptr, FILE_BEGIN) || !::SetEndOfFile(handle_))
+            throw LastError(name_);
+    }
+
+    void Write(const char* bytes, size_t count) override {
+        WriteAllTo(handle_, bytes, count, name_.c_str());
+    }
+
+    void Close() override {
+        if (!open_) return;
+        open_ = false;
+        if (regular_ && !::FlushFileBuffers(handle_)) {
+            const FileError error = LastError(name_);
+            owned_.Reset();
+            throw error;
+        }
+        if (const DWORD error = owned_.CloseReportingError(); error != 0)
+            throw FileError::FromSystemError(static_cast<int>(error), name_);
+    }
+
+    bool IsSameFileAs(const std::string& path) const override { return IsSameFile(handle_, path); }
+
+  private:
+    ScopedHandle owned_;
+    HANDLE handle_;
+    std::string name_;
+    bool regular_ = false;
+    bool open_ = true;
+};
+
+}  // namespace
+
+std::unique_ptr<OutputFile> OpenOutputFile(const std::string& path, WaitLimits) {
+    // OPEN_ALWAYS, not CREATE_ALWAYS: the file may turn out to be the source. Others may
+    // open it meanwhile, as on POSIX systems.
+    ScopedHandle handle(::CreateFileW(WideFromUtf8(path).c_str(), GENERIC_WRITE,
+                                      FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                      nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!handle) throw LastError(path);
+    const HANDLE raw = handle.Get();
+    return std::make_unique<HandleOutput>(std::move(handle), raw, path);
+}
+
+std::unique_ptr<OutputFile> StandardOutputFile(WaitLimits) {
+    return std::make_unique<HandleOutput>(ScopedHandle(), StandardHandle(StandardStream::Output),
+                                          NameOf(StandardStream::Output));
+}
+
+}  // namespace platform
