@@ -1,10 +1,10 @@
 #include "platform/output_file.h"
 
 #include "platform/file_error.h"
-#include "platform/win32/file_identity.h"
-#include "platform/win32/scoped_handle.h"
+#include "platform/win32/same_file.h"
 #include "platform/win32/standard_handle.h"
-#include "platform/win32/utf8_utf16.h"
+#include "platform/win32/unique_handle.h"
+#include "platform/win32/wide_text.h"
 
 namespace platform {
 
@@ -16,7 +16,7 @@ FileError LastError(const std::string& name) {
 
 class HandleOutput : public OutputFile {
   public:
-    HandleOutput(ScopedHandle owned, HANDLE handle, std::string name)
+    HandleOutput(UniqueHandle owned, HANDLE handle, std::string name)
         : owned_(std::move(owned)),
           handle_(handle),
           name_(std::move(name)),
@@ -48,7 +48,7 @@ class HandleOutput : public OutputFile {
     bool IsSameFileAs(const std::string& path) const override { return IsSameFile(handle_, path); }
 
   private:
-    ScopedHandle owned_;
+    UniqueHandle owned_;
     HANDLE handle_;
     std::string name_;
     bool regular_ = false;
@@ -60,7 +60,7 @@ class HandleOutput : public OutputFile {
 std::unique_ptr<OutputFile> OpenOutputFile(const std::string& path, WaitLimits) {
     // OPEN_ALWAYS, not CREATE_ALWAYS: the file may turn out to be the source. Others may
     // open it meanwhile, as on POSIX systems.
-    ScopedHandle handle(::CreateFileW(WideFromUtf8(path).c_str(), GENERIC_WRITE,
+    UniqueHandle handle(::CreateFileW(WidePath(path).c_str(), GENERIC_WRITE,
                                       FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                                       nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
     if (!handle) throw LastError(path);
@@ -69,7 +69,7 @@ std::unique_ptr<OutputFile> OpenOutputFile(const std::string& path, WaitLimits) 
 }
 
 std::unique_ptr<OutputFile> StandardOutputFile(WaitLimits) {
-    return std::make_unique<HandleOutput>(ScopedHandle(), StandardHandle(StandardStream::Output),
+    return std::make_unique<HandleOutput>(UniqueHandle(), StandardHandle(StandardStream::Output),
                                           NameOf(StandardStream::Output));
 }
 

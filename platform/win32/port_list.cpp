@@ -17,7 +17,7 @@
 #include <vector>
 
 #include "platform/port_order.h"
-#include "platform/win32/utf8_utf16.h"
+#include "platform/win32/wide_text.h"
 
 namespace platform {
 

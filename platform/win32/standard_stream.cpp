@@ -5,7 +5,6 @@
 
 #include "platform/file_error.h"
 #include "platform/win32/standard_handle.h"
-#include "platform/win32/utf8_utf16.h"
 
 namespace platform {
 
@@ -16,8 +15,30 @@ namespace {
 constexpr size_t kLargestFileWrite = 1u << 30;
 constexpr size_t kLargestConsoleWrite = 16 * 1024;
 
+// What a console shows of bytes: their UTF-8 text, with U+FFFD for what is not UTF-8.
+std::wstring ConsoleText(const char* bytes, size_t count) {
+    std::wstring text;
+    while (count > 0) {
+        // Pieces of whole sequences as far as the text allows: a piece cut inside a sequence
+        // would show a replacement character for a good character.
+        size_t piece = std::min(count, kLargestConsoleWrite);
+        while (piece < count && piece > 0 &&
+               (static_cast<unsigned char>(bytes[piece]) & 0xC0) == 0x80)
+            --piece;
+        if (piece == 0) piece = std::min(count, kLargestConsoleWrite);
+        const int size = static_cast<int>(piece);
+        const int length = ::MultiByteToWideChar(CP_UTF8, 0, bytes, size, nullptr, 0);
+        const size_t end = text.size();
+        text.resize(end + static_cast<size_t>(length));
+        ::MultiByteToWideChar(CP_UTF8, 0, bytes, size, text.data() + end, length);
+        bytes += piece;
+        count -= piece;
+    }
+    return text;
+}
+
 void WriteConsoleText(HANDLE console, const char* bytes, size_t count, const char* name) {
-    const std::wstring text = WideFromUtf8(std::string(bytes, count));
+    const std::wstring text = ConsoleText(bytes, count);
     size_t done = 0;
     while (done < text.size()) {
         const DWORD piece = static_cast<DWORD>(std::min(text.size() - done, kLargestConsoleWrite));

@@ -1,7 +1,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/win32/utf8_utf16.h"
+#include "platform/win32/wide_text.h"
 #include "send/program.h"
 
 // The arguments come as UTF-16, whatever the code page: the program takes them as UTF-8.

@@ -6,18 +6,19 @@
 
 namespace platform {
 
-// Owns one kernel object handle and closes it exactly once. Both null and
-// INVALID_HANDLE_VALUE mean none, since the system's functions return either.
-class ScopedHandle {
+// Owns one kernel handle (a file, device, event or thread) and closes it exactly once.
+// CreateFileW fails with INVALID_HANDLE_VALUE and CreateEventW with a null handle: both
+// count as no handle.
+class UniqueHandle {
   public:
-    ScopedHandle() = default;
-    explicit ScopedHandle(HANDLE handle) : handle_(handle) {}
-    ~ScopedHandle() { Reset(); }
+    UniqueHandle() = default;
+    explicit UniqueHandle(HANDLE handle) : handle_(handle) {}
+    ~UniqueHandle() { Reset(); }
 
-    ScopedHandle(const ScopedHandle&) = delete;
-    ScopedHandle& operator=(const ScopedHandle&) = delete;
-    ScopedHandle(ScopedHandle&& other) noexcept : handle_(other.Release()) {}
-    ScopedHandle& operator=(ScopedHandle&& other) noexcept {
+    UniqueHandle(const UniqueHandle&) = delete;
+    UniqueHandle& operator=(const UniqueHandle&) = delete;
+    UniqueHandle(UniqueHandle&& other) noexcept : handle_(other.Release()) {}
+    UniqueHandle& operator=(UniqueHandle&& other) noexcept {
         if (this != &other) Reset(other.Release());
         return *this;
     }
@@ -32,7 +33,8 @@ class ScopedHandle {
         if (old != nullptr && old != INVALID_HANDLE_VALUE) ::CloseHandle(old);
     }
 
-    // Closes now and returns GetLastError() of a failed close, or 0.
+    // Closes now and returns GetLastError()'s code, or 0 on success, for callers that must
+    // report a failed close.
     DWORD CloseReportingError() {
         const HANDLE old = Release();
         if (old == nullptr || old == INVALID_HANDLE_VALUE) return 0;

@@ -1,0 +1,195 @@
+#include "platform/win32/device_file.h"
+
+#include <windows.h>
+
+#include "platform/device_names.h"
+#include "platform/file_error.h"
+#include "platform/not_a_serial_line.h"
+#include "platform/win32/port_names.h"
+#include "platform/win32/same_file.h"
+#include "platform/win32/system_error_codes.h"
+#include "platform/win32/wide_text.h"
+
+namespace platform {
+
+namespace {
+
+// Drivers without a flush say so in several ways; Wine refuses one as access denied even on
+// a handle open for writing, which no driver with a flush does.
+bool IsFlushUnsupported(DWORD error) {
+    return error == ERROR_INVALID_FUNCTION || error == ERROR_NOT_SUPPORTED ||
+           error == ERROR_INVALID_PARAMETER || error == ERROR_ACCESS_DENIED;
+}
+
+// Whether the system still knows the device that name opens: a USB adapter pulled out
+// takes its name with it.
+bool DeviceNameKnown(const std::string& path) {
+    std::string name = path.rfind("\\\\.\\", 0) == 0 ? path.substr(4) : path;
+    const std::optional<std::wstring> wide = WideFromUtf8(name);
+    if (!wide) return true;
+    wchar_t target[1024];
+    return ::QueryDosDeviceW(wide->c_str(), target, 1024) != 0 ||
+           ::GetLastError() != ERROR_FILE_NOT_FOUND;
+}
+
+// The codes drivers give when their device has gone, or the device's name that is gone.
+bool LooksUnplugged(DWORD error, const std::string& path) {
+    switch (error) {
+        case ERROR_DEVICE_NOT_CONNECTED:
+        case ERROR_DEV_NOT_EXIST:
+        case kErrorNoSuchDevice:
+        case ERROR_DEVICE_REMOVED:
+        case ERROR_BAD_COMMAND:
+        case ERROR_GEN_FAILURE:
+        case ERROR_IO_DEVICE:
+        case ERROR_OPERATION_ABORTED:
+        case ERROR_ACCESS_DENIED:
+            return true;
+        default:
+            return !DeviceNameKnown(path);
+    }
+}
+
+}  // namespace
+
+DeviceFile::DeviceFile(const std::string& name, WaitLimits limits, const SerialSettings& line,
+                       bool readsAnswers)
+    : path_(DevicePathFor(name)), limits_(limits), readsAnswers_(readsAnswers) {
+    Open(line);
+}
+
+DeviceFile::~DeviceFile() = default;
+
+void DeviceFile::OpenHandle() {
+    // Shared with no one; overlapped, so that every wait is bounded and keeps the window
+    // alive. A printer port does not wait for the printer to open.
+    const DWORD access = GENERIC_WRITE | (readsAnswers_ ? GENERIC_READ : 0);
+    handle_.Reset(::CreateFileW(WidePath(path_).c_str(), access, 0, nullptr, OPEN_EXISTING,
+                                FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OVERLAPPED, nullptr));
+    if (handle_) return;
+    const DWORD error = ::GetLastError();
+    // A serial port's driver admits one program at a time and refuses the next one as
+    // access denied.
+    if (error == ERROR_ACCESS_DENIED && IsSerialPortName(path_))
+        throw FileError(FileErrorCause::SharingViolation, path_, static_cast<int>(error));
+    throw FileError::FromSystemError(static_cast<int>(error), path_);
+}
+
+void DeviceFile::Open(const SerialSettings& line) {
+    OpenHandle();
+    const DWORD type = ::GetFileType(handle_.Get());
+    if (type == FILE_TYPE_CHAR && SerialLine::Recognises(handle_.Get())) {
+        kind_ = Kind::SerialLine;
+        serial_ = std::make_unique<SerialLine>(handle_.Get(), path_, readsAnswers_);
+        serial_->Configure(line);
+        tend_ = [this] { return serial_->Tend(); };
+    } else {
+        if (!line.Empty() || readsAnswers_) throw NotASerialLine(path_);
+        if (type == FILE_TYPE_DISK)
+            kind_ = Kind::RegularFile;
+        else if (type == FILE_TYPE_PIPE)
+            kind_ = Kind::Pipe;
+        else
+            kind_ = Kind::OtherDevice;
+    }
+    channel_ =
+        std::make_unique<OverlappedChannel>(handle_.Get(), path_, kind_ == Kind::RegularFile);
+}
+
+// A failure of a device that has been pulled out says so, rather than naming the bare
+// error; regular files and pipes fail for reasons of their own.
+template <typename Operation>
+void DeviceFile::TellingUnplugged(Operation operation) {
+    try {
+        operation();
+    } catch (const FileError& error) {
+        const bool device = kind_ == Kind::SerialLine || kind_ == Kind::OtherDevice;
+        const DWORD code = static_cast<DWORD>(error.ErrorNumber());
+        if (device && code != 0 && code != ERROR_TIMEOUT && LooksUnplugged(code, path_))
+            throw FileError::Unplugged(error.ErrorNumber(), path_);
+        throw;
+    }
+}
+
+bool DeviceFile::IsSameFileAs(const std::string& path) const {
+    return IsSameFile(handle_.Get(), path);
+}
+
+void DeviceFile::Write(const char* bytes, size_t count) {
+    TellingUnplugged([&] { channel_->WriteAll(bytes, count, limits_, tend_); });
+}
+
+size_t DeviceFile::Receive(char* buffer, size_t capacity, std::chrono::milliseconds timeout) {
+    size_t got = 0;
+    TellingUnplugged([&] {
+        bool ended = false;
+        got = channel_->ReadWithin(buffer, capacity, timeout, limits_.hookInterval, ended);
+        if (ended)
+            throw FileError(FileErrorCause::HardIO, path_, 0,
+                            "The line hung up while an answer was awaited.");
+    });
+    return got;
+}
+
+void DeviceFile::Flush() {
+    TellingUnplugged([&] { FlushOutput(); });
+}
+
+void DeviceFile::FlushOutput() {
+    switch (kind_) {
+        case Kind::SerialLine:
+            serial_->Drain(limits_);
+            break;
+        case Kind::OtherDevice:
+            FlushIfSupported();
+            break;
+        case Kind::RegularFile:
+        case Kind::Pipe:
+            break;
+    }
+}
+
+void DeviceFile::FlushIfSupported() {
+    // Every write has completed by now: the flush waits only for what the driver holds.
+    if (!flushSupported_) return;
+    if (::FlushFileBuffers(handle_.Get())) return;
+    const DWORD error = ::GetLastError();
+    if (!IsFlushUnsupported(error))
+        throw FileError::FromSystemError(static_cast<int>(error), path_);
+    flushSupported_ = false;  // a device that cannot flush once never will: spare the call
+}
+
+void DeviceFile::Close() {
+    if (!handle_) return;
+    try {
+        TellingUnplugged([&] { FinishOutput(); });
+    } catch (...) {
+        serial_.reset();
+        channel_.reset();
+        handle_.Reset();
+        throw;
+    }
+    serial_.reset();
+    channel_.reset();
+    if (const DWORD error = handle_.CloseReportingError(); error != 0)
+        throw FileError::FromSystemError(static_cast<int>(error), path_);
+}
+
+void DeviceFile::FinishOutput() {
+    if (kind_ == Kind::SerialLine) {
+        // Settings go back only once the line has sent everything under them.
+        serial_->Finish(limits_);
+    } else if (kind_ == Kind::RegularFile) {
+        if (!::FlushFileBuffers(handle_.Get()))
+            throw FileError::FromSystemError(static_cast<int>(::GetLastError()), path_);
+    } else if (kind_ == Kind::OtherDevice) {
+        FlushIfSupported();
+    }
+}
+
+std::unique_ptr<LocalDevice> OpenLocalDevice(const std::string& name, WaitLimits limits,
+                                             const SerialSettings& line, bool readsAnswers) {
+    return std::make_unique<DeviceFile>(name, limits, line, readsAnswers);
+}
+
+}  // namespace platform

@@ -1,0 +1,35 @@
+#include "platform/win32/same_file.h"
+
+#include <optional>
+
+#include "platform/win32/unique_handle.h"
+#include "platform/win32/wide_text.h"
+
+namespace platform {
+
+namespace {
+
+bool SameIdentity(const BY_HANDLE_FILE_INFORMATION& one, const BY_HANDLE_FILE_INFORMATION& other) {
+    return one.dwVolumeSerialNumber == other.dwVolumeSerialNumber &&
+           one.nFileIndexHigh == other.nFileIndexHigh && one.nFileIndexLow == other.nFileIndexLow;
+}
+
+}  // namespace
+
+bool IsSameFile(HANDLE handle, const std::string& path) {
+    if (::GetFileType(handle) != FILE_TYPE_DISK) return false;
+    const std::optional<std::wstring> wide = WideFromUtf8(path);
+    if (!wide || wide->find(L'\0') != std::wstring::npos) return false;
+    // No access asked, and every kind of sharing granted: looking disturbs no one who has
+    // the file open, ourselves included.
+    const UniqueHandle named(
+        ::CreateFileW(wide->c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                      nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+    if (!named) return false;
+    BY_HANDLE_FILE_INFORMATION opened{};
+    BY_HANDLE_FILE_INFORMATION found{};
+    return ::GetFileInformationByHandle(handle, &opened) &&
+           ::GetFileInformationByHandle(named.Get(), &found) && SameIdentity(opened, found);
+}
+
+}  // namespace platform
