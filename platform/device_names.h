@@ -4,9 +4,11 @@
 
 namespace platform {
 
-// The path that a device name opens, as the classic device names do in any letter case:
-// LPT1 to LPT9 are /dev/lp0 to /dev/lp8, PRN is /dev/lp0, COM1 to COM9 are /dev/ttyS0 to
-// /dev/ttyS8. Any other text is a path as typed.
+// The path that a device name opens, as the classic device names do in any letter case.
+// On POSIX systems LPT1 to LPT9 are /dev/lp0 to /dev/lp8, PRN is /dev/lp0, COM1 to COM9 are
+// /dev/ttyS0 to /dev/ttyS8. On Windows LPT1 to LPT9 and PRN are the system's own names, and
+// COM1 and up are named in the device namespace (\\.\COM12), where a port numbered 10 or
+// above must be opened. Any other text is a path as typed.
 std::string DevicePathFor(const std::string& name);
 
 }  // namespace platform

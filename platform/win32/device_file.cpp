@@ -21,24 +21,15 @@ bool IsFlushUnsupported(DWORD error) {
            error == ERROR_INVALID_PARAMETER || error == ERROR_ACCESS_DENIED;
 }
 
-// Whether the system still knows the device that name opens: a USB adapter pulled out
-// takes its name with it.
-bool DeviceNameKnown(const std::string& path) {
-    std::string name = path.rfind("\\\\.\\", 0) == 0 ? path.substr(4) : path;
-    const std::optional<std::wstring> wide = WideFromUtf8(name);
-    if (!wide) return true;
-    wchar_t target[1024];
-    return ::QueryDosDeviceW(wide->c_str(), target, 1024) != 0 ||
-           ::GetLastError() != ERROR_FILE_NOT_FOUND;
-}
-
-// The codes drivers give when their device has gone, or the device's name that is gone.
-bool LooksUnplugged(DWORD error, const std::string& path) {
+// The codes drivers give when their device has gone: USB adapters pulled out fail writes in
+// several ways, and Wine reports a line that hung up as not ready.
+bool LooksUnplugged(DWORD error) {
     switch (error) {
         case ERROR_DEVICE_NOT_CONNECTED:
         case ERROR_DEV_NOT_EXIST:
         case kErrorNoSuchDevice:
         case ERROR_DEVICE_REMOVED:
+        case ERROR_NOT_READY:
         case ERROR_BAD_COMMAND:
         case ERROR_GEN_FAILURE:
         case ERROR_IO_DEVICE:
@@ -46,7 +37,7 @@ bool LooksUnplugged(DWORD error, const std::string& path) {
         case ERROR_ACCESS_DENIED:
             return true;
         default:
-            return !DeviceNameKnown(path);
+            return false;
     }
 }
 
@@ -63,7 +54,10 @@ DeviceFile::~DeviceFile() = default;
 void DeviceFile::OpenHandle() {
     // Shared with no one; overlapped, so that every wait is bounded and keeps the window
     // alive. A printer port does not wait for the printer to open.
-    const DWORD access = GENERIC_WRITE | (readsAnswers_ ? GENERIC_READ : 0);
+    // Windows lets any handle to a serial port ask for its state and queues; Wine asks for
+    // read access for that too.
+    const bool reads = readsAnswers_ || IsSerialPortName(path_);
+    const DWORD access = GENERIC_WRITE | (reads ? GENERIC_READ : 0);
     handle_.Reset(::CreateFileW(WidePath(path_).c_str(), access, 0, nullptr, OPEN_EXISTING,
                                 FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OVERLAPPED, nullptr));
     if (handle_) return;
@@ -105,8 +99,7 @@ void DeviceFile::TellingUnplugged(Operation operation) {
     } catch (const FileError& error) {
         const bool device = kind_ == Kind::SerialLine || kind_ == Kind::OtherDevice;
         const DWORD code = static_cast<DWORD>(error.ErrorNumber());
-        if (device && code != 0 && code != ERROR_TIMEOUT && LooksUnplugged(code, path_))
-            throw FileError::Unplugged(error.ErrorNumber(), path_);
+        if (device && LooksUnplugged(code)) throw FileError::Unplugged(error.ErrorNumber(), path_);
         throw;
     }
 }

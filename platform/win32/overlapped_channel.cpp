@@ -96,18 +96,20 @@ DWORD OverlappedChannel::Result(DWORD& error) {
     return transferred;
 }
 
-std::optional<DWORD> OverlappedChannel::CancelAndCollect() {
+DWORD OverlappedChannel::CancelAndCollect(bool& completed) {
+    completed = false;
     ::CancelIoEx(handle_, &operation_->overlapped);
     // No hook here: this runs when the hook has just raised, too.
     if (::WaitForSingleObject(operation_->event.Get(), kCancelBoundMs) != WAIT_OBJECT_0) {
         // The driver keeps the operation: its OVERLAPPED and buffer stay its own for good.
         static_cast<void>(operation_.release());
-        return std::nullopt;
+        return 0;
     }
     DWORD error = ERROR_SUCCESS;
     const DWORD transferred = Result(error);
-    if (error == ERROR_SUCCESS) return transferred;
-    if (error == ERROR_OPERATION_ABORTED) return std::nullopt;
+    completed = error == ERROR_SUCCESS;
+    // A cancelled read may have had bytes already: they are the device's and count.
+    if (completed || error == ERROR_OPERATION_ABORTED) return transferred;
     throw FileError::FromSystemError(error, path_);
 }
 
@@ -116,12 +118,14 @@ WaitResult OverlappedChannel::WaitSlice(milliseconds timeout, milliseconds hookI
     try {
         result = WaitWithHook(operation_->event.Get(), timeout, hookInterval);
     } catch (...) {
-        CancelAndCollect();
+        bool completed = false;
+        CancelAndCollect(completed);
         throw;
     }
     if (result != WaitResult::Failed) return result;
     const DWORD error = ::GetLastError();
-    CancelAndCollect();
+    bool completed = false;
+    CancelAndCollect(completed);
     throw FileError::FromSystemError(error, path_);
 }
 
@@ -131,7 +135,9 @@ DWORD OverlappedChannel::AwaitWrite(const WaitLimits& limits, const Tend& tend,
     for (;;) {
         const auto waited = Clock::now() - lastProgress;
         if (waited >= limits.sendStallTimeout) {
-            if (const std::optional<DWORD> done = CancelAndCollect()) return *done;
+            bool completed = false;
+            const DWORD written = CancelAndCollect(completed);
+            if (completed) return written;
             throw StallError(path_, limits.sendStallTimeout);
         }
         const auto left = std::chrono::ceil<milliseconds>(limits.sendStallTimeout - waited);
@@ -184,7 +190,8 @@ size_t OverlappedChannel::ReadWithin(char* buffer, size_t capacity, milliseconds
         }
         if (error != ERROR_SUCCESS) throw FileError::FromSystemError(error, path_);
     } else {
-        got = CancelAndCollect().value_or(0);
+        bool completed = false;
+        got = CancelAndCollect(completed);
     }
     if (got > 0) std::memcpy(buffer, operation_->buffer.data(), got);
     position_ += got;

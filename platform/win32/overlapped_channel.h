@@ -46,9 +46,10 @@ class OverlappedChannel {
     // Whether the operation completed at once; raises when it could not start.
     bool Start(bool write, const void* data, DWORD count);
     DWORD Result(DWORD& error);
-    // The bytes moved when the operation completed by itself before the cancel took, or
-    // nothing when it was cancelled or the driver kept it.
-    std::optional<DWORD> CancelAndCollect();
+    // Cancels the operation and waits for it to end. Returns the bytes it moved, and sets
+    // completed when it ended by itself before the cancel took; the driver that keeps it
+    // past a bound keeps it for good, having moved nothing as far as is known.
+    DWORD CancelAndCollect(bool& completed);
     WaitResult WaitSlice(std::chrono::milliseconds timeout, std::chrono::milliseconds hookInterval);
     DWORD AwaitWrite(const WaitLimits& limits, const Tend& tend,
                      std::chrono::steady_clock::time_point& lastProgress);

@@ -50,8 +50,10 @@ Parity ParityOf(const DCB& line) {
 
 int StopBitsOf(const DCB& line) { return line.StopBits == TWOSTOPBITS ? 2 : 1; }
 
+// Hardware flow control is read back by its output side, CTS: Wine reports the RTS side of a
+// line with RTS/CTS as RTS held on.
 FlowControl FlowControlOf(const DCB& line) {
-    if (line.fOutxCtsFlow && line.fRtsControl == RTS_CONTROL_HANDSHAKE) return FlowControl::RtsCts;
+    if (line.fOutxCtsFlow) return FlowControl::RtsCts;
     if (line.fOutX || line.fInX) return FlowControl::XonXoff;
     return FlowControl::None;
 }
@@ -126,9 +128,11 @@ void SerialLine::Configure(const SerialSettings& wanted) {
     configured_ = true;  // a refused setting may still have changed others: all go back
     changed_ = !wanted.Empty();
     if (!::SetCommState(handle_, &raw)) throw Refused(::GetLastError());
-    // Writes are bounded by their own waits, not by the driver; a read returns as soon as
-    // a byte is there, and waits for the first one until cancelled.
-    COMMTIMEOUTS timeouts{MAXDWORD, MAXDWORD, MAXDWORD - 1, 0, 0};
+    // Writes are bounded by their own waits, not by the driver. A read waits for its first
+    // byte until it is cancelled, and returns once no further byte follows within a
+    // millisecond. (Wine does not honour the timeouts that return at the first byte for
+    // overlapped reads: it keeps those waiting for a full buffer.)
+    COMMTIMEOUTS timeouts{1, 0, 0, 0, 0};
     if (!::SetCommTimeouts(handle_, &timeouts))
         throw FileError::FromSystemError(::GetLastError(), path_);
     current_.DCBlength = sizeof current_;
