@@ -6,8 +6,11 @@
 #include <nlohmann/json.hpp>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include "platform/win32/unique_handle.h"
+#include "platform/win32/wide_text.h"
 #include "send/s_records.h"
 #include "send/source_stream.h"
 #include "support/temp_folder.h"
@@ -49,6 +52,32 @@ TEST_F(SendProgram, OutputFileAndStandardOutputGetTheExactStream) {
     const auto toStandardOutput = RunSend({"-o", "-", source_});
     ASSERT_EQ(toStandardOutput.status, 0u) << toStandardOutput.err;
     EXPECT_EQ(toStandardOutput.out, expected_);
+}
+
+// A named pipe's reader gets the stream as it comes, through the writes that a reader which
+// stalls would fail within the bound.
+TEST_F(SendProgram, ANamedPipeGetsTheExactStream) {
+    const std::wstring name =
+        L"\\\\.\\pipe\\brindlecast-send-test-" + std::to_wstring(::GetCurrentProcessId());
+    platform::UniqueHandle pipe(::CreateNamedPipeW(
+        name.c_str(), PIPE_ACCESS_INBOUND, PIPE_TYPE_BYTE | PIPE_WAIT, 1, 4096, 4096, 0, nullptr));
+    ASSERT_TRUE(pipe);
+    std::string received;
+    std::thread reader([&] {
+        if (!::ConnectNamedPipe(pipe.Get(), nullptr) && ::GetLastError() != ERROR_PIPE_CONNECTED)
+            return;
+        char buffer[4096];
+        DWORD got = 0;
+        while (::ReadFile(pipe.Get(), buffer, sizeof buffer, &got, nullptr) && got > 0)
+            received.append(buffer, got);
+    });
+    const auto outcome = RunSend({"-o", platform::Utf8FromWide(name), source_});
+    // A program that never connected leaves the reader waiting: a client of our own ends it.
+    platform::UniqueHandle(
+        ::CreateFileW(name.c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr));
+    reader.join();
+    ASSERT_EQ(outcome.status, 0u) << outcome.err;
+    EXPECT_EQ(received, expected_);
 }
 
 TEST_F(SendProgram, AFileTargetGetsTheStreamFromItsFirstByte) {
