@@ -17,6 +17,7 @@
 #include "bench/targets.h"
 #include "bench/transfer_check.h"
 #include "engine/transfer_procedure.h"
+#include "platform/qt/native_window.h"
 #include "ui/c_download_dlg.h"
 #include "ui/resource_ids.h"
 
@@ -35,6 +36,18 @@ QApplication& Application() {
     return application;
 }
 
+// Counts the paint events of the widget it watches.
+class PaintCounter : public QObject {
+  public:
+    int paints = 0;
+
+  protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::Paint) ++paints;
+        return false;
+    }
+};
+
 // The main dialog with its bar watched: how often it is painted, and how often a position
 // that did not change still got a paint.
 class WatchedDialog : public CDownloadDlg {
@@ -43,30 +56,25 @@ class WatchedDialog : public CDownloadDlg {
 
     void Watch(QProgressBar* bar) {
         bar_ = bar;
-        bar->installEventFilter(this);
+        bar->installEventFilter(&counter_);
     }
 
     void SetProgress(int position) override {
         const bool unchanged = bar_->value() == position;
-        const int paintsBefore = paints_;
+        const int paintsBefore = counter_.paints;
         CDownloadDlg::SetProgress(position);
         if (!unchanged) return;
         ++unchangedCalls_;
-        paintsAtUnchanged_ += paints_ - paintsBefore;
+        paintsAtUnchanged_ += counter_.paints - paintsBefore;
     }
 
-    bool eventFilter(QObject* watched, QEvent* event) override {
-        if (watched == bar_ && event->type() == QEvent::Paint) ++paints_;
-        return CDownloadDlg::eventFilter(watched, event);
-    }
-
-    int Paints() const { return paints_; }
+    int Paints() const { return counter_.paints; }
     int UnchangedCalls() const { return unchangedCalls_; }
     int PaintsAtUnchanged() const { return paintsAtUnchanged_; }
 
   private:
     QProgressBar* bar_ = nullptr;
-    int paints_ = 0;
+    PaintCounter counter_;
     int unchangedCalls_ = 0;
     int paintsAtUnchanged_ = 0;
 };
@@ -79,10 +87,10 @@ class ReadyDialog {
         engine::TransferSettings settings;
         settings.port = port;
         dialog_ = std::make_unique<WatchedDialog>(settings);
-        dialog_->Create();
+        platform::NativeWindow(*dialog_).Create();
         Control<QLineEdit>(IDC_FILE)->setText(QString::fromLocal8Bit(source.path.c_str()));
         Control<QLineEdit>(IDC_TARGET)->setText(QStringLiteral("127.0.0.1"));
-        dialog_->show();
+        platform::NativeWindow(*dialog_).show();
         QCoreApplication::processEvents();
         dialog_->Watch(Control<QProgressBar>(IDC_PROGRESS));
         QObject::connect(&boxCloser_, &QTimer::timeout, [this] { CloseMessageBox(); });
@@ -97,7 +105,7 @@ class ReadyDialog {
   private:
     template <class Widget>
     Widget* Control(int id) const {
-        auto* widget = qobject_cast<Widget*>(dialog_->GetDlgItem(id));
+        auto* widget = qobject_cast<Widget*>(platform::NativeWindow(*dialog_).GetDlgItem(id));
         if (widget == nullptr) throw std::runtime_error("the main dialog lacks a control");
         return widget;
     }

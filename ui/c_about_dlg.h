@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/qt/dialog.h"
+#include "platform/ui/dialog.h"
 
 // The About box: the program's icon, its version line and a notice, closed with OK.
 class CAboutDlg : public platform::Dialog {

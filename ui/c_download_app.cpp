@@ -1,11 +1,8 @@
 #include "ui/c_download_app.h"
 
-#include <QCoreApplication>
-#include <QGuiApplication>
-
 #include "platform/sockets_init.h"
-#include "platform/qt/command_ids.h"
-#include "platform/qt/resource_loader.h"
+#include "platform/ui/command_ids.h"
+#include "platform/ui/resources.h"
 #include "ui/c_download_dlg.h"
 #include "ui/resource_ids.h"
 
@@ -15,8 +12,8 @@ const platform::MessageMap CDownloadApp::messageMap_ = {
 
 CDownloadApp::CDownloadApp(SocketsInit initSockets)
     : initSockets_(initSockets != nullptr ? initSockets : &platform::InitSockets) {
-    QCoreApplication::setApplicationVersion(QStringLiteral(BRINDLECAST_VERSION));
-    QGuiApplication::setDesktopFileName(QStringLiteral("brindlecast"));
+    SetVersion(BRINDLECAST_VERSION);
+    SetDesktopEntry("brindlecast");
 }
 
 bool CDownloadApp::InitInstance() {
@@ -26,8 +23,8 @@ bool CDownloadApp::InitInstance() {
         return false;
     }
 
-    // Qt's widgets need no control-container support and have their three-dimensional look
-    // already, so nothing is to be enabled for them.
+    // The platform's controls need no control-container support and have their
+    // three-dimensional look already, so nothing is to be enabled for them.
 
     CDownloadDlg dialog;
     SetMainWindow(&dialog);

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/qt/application.h"
+#include "platform/ui/application.h"
 
 // The application object: initialises sockets and runs the main dialog as the whole user
 // interface; the program ends when the dialog closes.

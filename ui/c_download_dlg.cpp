@@ -1,30 +1,23 @@
 #include "ui/c_download_dlg.h"
 
-#include <QLineEdit>
-#include <QPainter>
-#include <QProgressBar>
-#include <QPushButton>
-
-#include "platform/qt/command_ids.h"
-#include "platform/qt/control_binder.h"
-#include "platform/qt/file_open_dialog.h"
-#include "platform/qt/icon_metrics.h"
-#include "platform/qt/message_box.h"
-#include "platform/qt/port_completer.h"
-#include "platform/qt/resource_loader.h"
-#include "platform/qt/scoped_input_discard.h"
-#include "platform/qt/window_menu.h"
+#include "platform/ui/command_ids.h"
+#include "platform/ui/control_binder.h"
+#include "platform/ui/engine_text.h"
+#include "platform/ui/file_open_dialog.h"
+#include "platform/ui/input_discard.h"
+#include "platform/ui/message_box.h"
+#include "platform/ui/paint_context.h"
+#include "platform/ui/port_completer.h"
+#include "platform/ui/resources.h"
+#include "platform/ui/window_menu.h"
 #include "ui/c_about_dlg.h"
 #include "ui/resource_ids.h"
 
 namespace {
 
-const QString kMessageCaption = QStringLiteral("Brindlecast");
-const QString kFileFilter =
-    QStringLiteral("Flash Files (*.hex)|*.hex|Altera Files (*.ttf)|*.ttf|All Files (*.*)|*.*||");
-
-// The dialog's texts as the engine takes them: the locale's 8-bit bytes, as file names are.
-std::string EightBit(const QString& text) { return text.toLocal8Bit().toStdString(); }
+const char kMessageCaption[] = "Brindlecast";
+const char kFileFilter[] =
+    "Flash Files (*.hex)|*.hex|Altera Files (*.ttf)|*.ttf|All Files (*.*)|*.*||";
 
 }  // namespace
 
@@ -36,7 +29,7 @@ const platform::MessageMap CDownloadDlg::messageMap_ = {
     platform::MapCommand(IDC_PICK_FILE, &CDownloadDlg::OnPickFile),
 };
 
-CDownloadDlg::CDownloadDlg(QWidget* parent, engine::TransferSettings settings)
+CDownloadDlg::CDownloadDlg(platform::Dialog* parent, engine::TransferSettings settings)
     : platform::Dialog(IDD_MAIN, parent),
       icon_(platform::LoadIcon(IDI_MAIN)),
       settings_(settings) {}
@@ -54,8 +47,8 @@ bool CDownloadDlg::OnInitDialog() {
     platform::Dialog::OnInitDialog();
 
     if (platform::WindowMenu* systemMenu = GetSystemMenu()) {
-        const QString aboutItem = platform::LoadString(IDS_ABOUT_ITEM);
-        if (!aboutItem.isEmpty()) {
+        const std::string aboutItem = platform::LoadString(IDS_ABOUT_ITEM);
+        if (!aboutItem.empty()) {
             systemMenu->AppendSeparator();
             systemMenu->AppendItem(IDM_ABOUT, aboutItem);
         }
@@ -81,42 +74,42 @@ void CDownloadDlg::OnPaint() {
         platform::Dialog::OnPaint();
         return;
     }
-    QPainter painter(this);
-    EraseIconBackground(painter);
-    const QSize icon = platform::LargeIconSize();
-    const QRect client = rect();
-    const int x = (client.width() - icon.width() + 1) / 2;
-    const int y = (client.height() - icon.height() + 1) / 2;
-    painter.drawPixmap(x, y, icon_.pixmap(icon));
+    platform::PaintContext context(*this);
+    EraseIconBackground(context);
+    const platform::Size icon = platform::LargeIconSize();
+    const platform::Rect client = GetClientRect();
+    const int x = (client.Width() - icon.width + 1) / 2;
+    const int y = (client.Height() - icon.height + 1) / 2;
+    context.DrawIcon(x, y, icon_);
 }
 
-QIcon CDownloadDlg::OnQueryDragIcon() { return icon_; }
+platform::Icon CDownloadDlg::OnQueryDragIcon() { return icon_; }
 
 void CDownloadDlg::OnGo() {
-    const std::string target = EightBit(target_->text());
-    const std::string file = EightBit(file_->text());
+    const std::string target = platform::ToEngineText(target_.Text());
+    const std::string file = platform::ToEngineText(file_.Text());
     const platform::ScopedInputDiscard busy;
     engine::TransferProcedure(settings_).Run(target, file, *this);
 }
 
 void CDownloadDlg::OnPickFile() {
-    platform::FileOpenDialog picker(this, file_->text(), kFileFilter);
-    if (picker.DoModal() == platform::IDOK) file_->setText(picker.PathName());
+    platform::FileOpenDialog picker(this, file_.Text(), kFileFilter);
+    if (picker.DoModal() == platform::IDOK) file_.SetText(picker.PathName());
 }
 
-void CDownloadDlg::EnableDone(bool enable) { done_->setEnabled(enable); }
+void CDownloadDlg::EnableDone(bool enable) { done_.Enable(enable); }
 
-void CDownloadDlg::EnableGo(bool enable) { go_->setEnabled(enable); }
+void CDownloadDlg::EnableGo(bool enable) { go_.Enable(enable); }
 
 void CDownloadDlg::SetProgress(int position) {
     // The transfer sets the bar once a line; painting it again at the same place would
     // cost more than sending the line.
-    if (position == progress_->value()) return;
-    progress_->setValue(position);
-    progress_->repaint();
+    if (position == progress_.Position()) return;
+    progress_.SetPosition(position);
+    progress_.Repaint();
 }
 
 void CDownloadDlg::ShowMessage(const std::string& text, bool owned) {
-    platform::ShowMessageBox(owned ? this : nullptr, QString::fromLocal8Bit(text), kMessageCaption,
-                             platform::MessageIcon::None);
+    platform::ShowMessageBox(owned ? this : nullptr, platform::FromEngineText(text),
+                             kMessageCaption, platform::MessageIcon::None);
 }

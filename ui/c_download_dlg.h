@@ -1,21 +1,20 @@
 #pragma once
 
-#include <QIcon>
-
 #include "engine/transfer_procedure.h"
 #include "engine/transfer_ui.h"
-#include "platform/qt/dialog.h"
-
-class QLineEdit;
-class QProgressBar;
-class QPushButton;
+#include "platform/ui/button.h"
+#include "platform/ui/dialog.h"
+#include "platform/ui/edit.h"
+#include "platform/ui/icon.h"
+#include "platform/ui/progress_bar.h"
 
 // The program's main window. It starts a transfer on Go!, fills the File box from the file
 // picker, opens the About box from its window menu, and is what the transfer acts on.
 class CDownloadDlg : public platform::Dialog, public engine::TransferUi {
   public:
     // settings: what Go!'s transfers are tuned by; the program's own by default.
-    explicit CDownloadDlg(QWidget* parent = nullptr, engine::TransferSettings settings = {});
+    explicit CDownloadDlg(platform::Dialog* parent = nullptr,
+                          engine::TransferSettings settings = {});
 
     void EnableDone(bool enable) override;
     void EnableGo(bool enable) override;
@@ -30,16 +29,16 @@ class CDownloadDlg : public platform::Dialog, public engine::TransferUi {
   private:
     void OnSysCommand(unsigned id);
     void OnPaint();
-    QIcon OnQueryDragIcon();
+    platform::Icon OnQueryDragIcon();
     void OnGo();
     void OnPickFile();
 
-    QPushButton* go_ = nullptr;
-    QPushButton* done_ = nullptr;
-    QLineEdit* target_ = nullptr;
-    QProgressBar* progress_ = nullptr;
-    QLineEdit* file_ = nullptr;
-    QIcon icon_;
+    platform::Button go_;
+    platform::Button done_;
+    platform::Edit target_;
+    platform::ProgressBar progress_;
+    platform::Edit file_;
+    platform::Icon icon_;
     engine::TransferSettings settings_;
 
     static const platform::MessageMap messageMap_;

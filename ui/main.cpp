@@ -1,6 +1,6 @@
 #include <memory>
 
-#include "platform/qt/application_main.h"
+#include "platform/ui/application_main.h"
 #include "ui/c_download_app.h"
 
 int main(int argc, char** argv) {

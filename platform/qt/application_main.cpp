@@ -1,4 +1,4 @@
-#include "platform/qt/application_main.h"
+#include "platform/ui/application_main.h"
 
 #include <QApplication>
 #include <cstdio>

@@ -1,108 +1,56 @@
-#include "platform/qt/dialog.h"
-
 #include <QApplication>
 #include <QContextMenuEvent>
 #include <QPainter>
 #include <QPushButton>
 #include <QShortcut>
 
-#include "platform/qt/application.h"
-#include "platform/qt/command_ids.h"
-#include "platform/qt/control_binder.h"
+#include "platform/qt/dialog_window.h"
 #include "platform/qt/icon_metrics.h"
+#include "platform/qt/native_window.h"
+#include "platform/qt/paint_context.h"
 #include "platform/qt/resource_loader.h"
 #include "platform/qt/window_menu.h"
+#include "platform/ui/application.h"
+#include "platform/ui/command_ids.h"
 
 namespace platform {
 
-Dialog::Dialog(int templateId, QWidget* parent)
-    : QDialog(parent), templateId_(templateId), parentGiven_(parent != nullptr) {}
+Dialog::Dialog(int templateId, Dialog* parent)
+    : templateId_(templateId),
+      parent_(parent),
+      impl_(std::make_unique<Impl>(*this, parent != nullptr ? &NativeWindow(*parent) : nullptr)) {}
 
-Dialog::~Dialog() = default;
-
-void Dialog::Create() {
-    if (created_) return;
-    created_ = true;
-    const DialogTemplate dialogTemplate = LoadDialogTemplate(templateId_);
-    controls_ = BuildDialog(dialogTemplate, *this, parentGiven_ ? parentWidget() : DefaultOwner());
-    if (dialogTemplate.style.testFlag(DialogStyle::SysMenu)) {
-        systemMenu_ = new WindowMenu(*this, dialogTemplate.style.testFlag(DialogStyle::MinimizeBox),
-                                     dialogTemplate.style.testFlag(DialogStyle::MaximizeBox));
-    }
-    ConnectButtons();
-    InstallShortcuts();
-    if (OnInitDialog()) FocusFirstTabStop();
-}
-
-int Dialog::DoModal() {
-    Create();
-    return exec();
-}
-
-void Dialog::EndDialog(int result) { done(result); }
-
-QWidget* Dialog::GetDlgItem(int id) const {
-    for (const Control& control : controls_)
-        if (control.id == id) return control.widget;
-    return nullptr;
-}
-
-bool Dialog::SendCommand(unsigned id) {
-    MessageParams params{id, {}};
-    if (Dispatch(Message::Command, params)) return true;
-    if (id == IDOK) {
-        OnOK();
-        return true;
-    }
-    if (id == IDCANCEL) {
-        OnCancel();
-        return true;
-    }
+Dialog::~Dialog() {
     Application* application = Application::Instance();
-    return application != nullptr && application->SendCommand(id);
+    if (application != nullptr && application->MainWindow() == this)
+        application->SetMainWindow(nullptr);
 }
 
-void Dialog::SendSysCommand(unsigned id) {
-    MessageParams params{id, {}};
-    if (!Dispatch(Message::SysCommand, params)) OnSysCommand(id);
-}
+int Dialog::DoModal() { return impl_->DoModal(); }
 
-QIcon Dialog::QueryDragIcon() {
-    MessageParams params;
-    if (Dispatch(Message::QueryDragIcon, params)) return params.icon;
-    return OnQueryDragIcon();
-}
+void Dialog::EndDialog(int result) { impl_->done(result); }
 
-void Dialog::SetIcon(const QIcon& icon, bool big) {
-    (big ? bigIcon_ : smallIcon_) = icon;
-    UpdateWindowIcon();
-}
+WindowMenu* Dialog::GetSystemMenu() const { return impl_->SystemMenu(); }
 
-bool Dialog::OnInitDialog() {
-    ControlBinder binder(*this);
-    DoDataExchange(binder);
-    return true;
-}
+bool Dialog::IsIconic() const { return impl_->isMinimized(); }
 
-void Dialog::DoDataExchange(ControlBinder&) {}
+void Dialog::SetIcon(const Icon& icon, bool big) { impl_->SetIcon(NativeIcon(icon), big); }
 
-void Dialog::OnOK() { EndDialog(static_cast<int>(IDOK)); }
-
-void Dialog::OnCancel() { EndDialog(static_cast<int>(IDCANCEL)); }
+Rect Dialog::GetClientRect() const { return {0, 0, impl_->width(), impl_->height()}; }
 
 void Dialog::OnSysCommand(unsigned id) {
     switch (id & kSysCommandMask) {
         case SC_MINIMIZE:
-            showMinimized();
+            impl_->showMinimized();
             break;
         case SC_MAXIMIZE:
-            showMaximized();
+            impl_->showMaximized();
             break;
         case SC_RESTORE:
-            showNormal();
+            impl_->showNormal();
             break;
         case SC_CLOSE:
-            close();
+            impl_->close();
             break;
         default:
             break;
@@ -112,18 +60,53 @@ void Dialog::OnSysCommand(unsigned id) {
 // Qt fills the background and every control paints itself.
 void Dialog::OnPaint() {}
 
-QIcon Dialog::OnQueryDragIcon() { return windowIcon(); }
+Icon Dialog::OnQueryDragIcon() { return IconFromNative(impl_->windowIcon()); }
 
-void Dialog::EraseIconBackground(QPainter& painter) {
-    painter.fillRect(rect(), palette().window());
+void Dialog::EraseIconBackground(PaintContext& context) {
+    context.GetImpl().painter.fillRect(impl_->rect(), impl_->palette().window());
 }
 
-void Dialog::paintEvent(QPaintEvent*) {
-    MessageParams params;
-    if (!Dispatch(Message::Paint, params)) OnPaint();
+Dialog::Impl::Impl(Dialog& dialog, QWidget* parent)
+    : QDialog(parent), dialog_(dialog), parentGiven_(parent != nullptr) {}
+
+Dialog::Impl::~Impl() = default;
+
+void Dialog::Impl::Create() {
+    if (created_) return;
+    created_ = true;
+    const DialogTemplate dialogTemplate = LoadDialogTemplate(dialog_.TemplateId());
+    controls_ = BuildDialog(dialogTemplate, *this, parentGiven_ ? parentWidget() : DefaultOwner());
+    if (dialogTemplate.style.testFlag(DialogStyle::SysMenu)) {
+        systemMenu_ = std::make_unique<WindowMenu>(std::make_unique<WindowMenu::Impl>(
+            *this, dialog_, dialogTemplate.style.testFlag(DialogStyle::MinimizeBox),
+            dialogTemplate.style.testFlag(DialogStyle::MaximizeBox)));
+    }
+    ConnectButtons();
+    InstallShortcuts();
+    if (dialog_.OnInitDialog()) FocusFirstTabStop();
 }
 
-void Dialog::contextMenuEvent(QContextMenuEvent* event) {
+int Dialog::Impl::DoModal() {
+    Create();
+    return exec();
+}
+
+QWidget* Dialog::Impl::GetDlgItem(int id) const {
+    for (const Control& control : controls_)
+        if (control.id == id) return control.widget;
+    return nullptr;
+}
+
+void Dialog::Impl::SetIcon(const QIcon& icon, bool big) {
+    (big ? bigIcon_ : smallIcon_) = icon;
+    UpdateWindowIcon();
+}
+
+void Dialog::Impl::reject() { dialog_.SendCommand(IDCANCEL); }
+
+void Dialog::Impl::paintEvent(QPaintEvent*) { dialog_.Paint(); }
+
+void Dialog::Impl::contextMenuEvent(QContextMenuEvent* event) {
     // Statics and the progress bar, which take no focus, count as the background.
     const QWidget* under = childAt(event->pos());
     const bool onBackground = under == nullptr || under->focusPolicy() == Qt::NoFocus;
@@ -131,39 +114,37 @@ void Dialog::contextMenuEvent(QContextMenuEvent* event) {
         event->ignore();
         return;
     }
-    systemMenu_->popup(event->globalPos());
+    PopUpSystemMenu(event->globalPos());
 }
 
-void Dialog::reject() { SendCommand(IDCANCEL); }
-
-QWidget* Dialog::DefaultOwner() const {
+QWidget* Dialog::Impl::DefaultOwner() const {
     const Application* application = Application::Instance();
     if (application != nullptr && application->MainWindow() != nullptr &&
-        application->MainWindow() != this)
-        return application->MainWindow();
+        application->MainWindow() != &dialog_)
+        return &NativeWindow(*application->MainWindow());
     QWidget* modal = QApplication::activeModalWidget();
     return modal != this ? modal : nullptr;
 }
 
-void Dialog::ConnectButtons() {
+void Dialog::Impl::ConnectButtons() {
     for (const Control& control : controls_) {
         auto* button = qobject_cast<QPushButton*>(control.widget);
         if (button == nullptr) continue;
         const auto id = static_cast<unsigned>(control.id);
-        connect(button, &QPushButton::clicked, this, [this, id] { SendCommand(id); });
+        connect(button, &QPushButton::clicked, this, [this, id] { dialog_.SendCommand(id); });
     }
 }
 
-void Dialog::InstallShortcuts() {
+void Dialog::Impl::InstallShortcuts() {
     auto* help = new QShortcut(QKeySequence(Qt::Key_F1), this);
-    connect(help, &QShortcut::activated, this, [this] { SendCommand(ID_HELP); });
+    connect(help, &QShortcut::activated, this, [this] { dialog_.SendCommand(ID_HELP); });
     if (systemMenu_ == nullptr) return;
     auto* menu = new QShortcut(QKeySequence(Qt::ALT | Qt::Key_Space), this);
     connect(menu, &QShortcut::activated, this,
-            [this] { systemMenu_->popup(mapToGlobal(QPoint(0, 0))); });
+            [this] { PopUpSystemMenu(mapToGlobal(QPoint(0, 0))); });
 }
 
-void Dialog::FocusFirstTabStop() {
+void Dialog::Impl::FocusFirstTabStop() {
     for (const Control& control : controls_) {
         QWidget* widget = control.widget;
         if ((widget->focusPolicy() & Qt::TabFocus) && widget->isEnabled() && !widget->isHidden()) {
@@ -173,11 +154,13 @@ void Dialog::FocusFirstTabStop() {
     }
 }
 
-void Dialog::UpdateWindowIcon() {
+void Dialog::Impl::UpdateWindowIcon() {
     QIcon icon;
-    if (!smallIcon_.isNull()) icon.addPixmap(smallIcon_.pixmap(SmallIconSize()));
-    if (!bigIcon_.isNull()) icon.addPixmap(bigIcon_.pixmap(LargeIconSize()));
+    if (!smallIcon_.isNull()) icon.addPixmap(smallIcon_.pixmap(NativeSmallIconSize()));
+    if (!bigIcon_.isNull()) icon.addPixmap(bigIcon_.pixmap(NativeLargeIconSize()));
     setWindowIcon(icon);
 }
+
+void Dialog::Impl::PopUpSystemMenu(const QPoint& at) { systemMenu_->GetImpl().popup(at); }
 
 }  // namespace platform

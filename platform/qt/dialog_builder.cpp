@@ -10,6 +10,7 @@
 
 #include "platform/qt/dialog_units.h"
 #include "platform/qt/icon_metrics.h"
+#include "platform/qt/native_window.h"
 #include "platform/qt/resource_loader.h"
 
 namespace platform {
@@ -79,7 +80,7 @@ QWidget* CreateStatic(const ControlTemplate& control, QDialog& dialog) {
     auto* label = new QLabel(&dialog);
     label->setFocusPolicy(Qt::NoFocus);
     if (control.style.testFlag(ControlStyle::Icon)) {
-        label->setPixmap(LoadIcon(control.iconId).pixmap(LargeIconSize()));
+        label->setPixmap(NativeIcon(LoadIcon(control.iconId)).pixmap(NativeLargeIconSize()));
         return label;
     }
     label->setTextFormat(Qt::PlainText);
@@ -115,7 +116,8 @@ QWidget* CreateControl(const ControlTemplate& control, QDialog& dialog) {
 QRect GeometryFor(const ControlTemplate& control, const QWidget& widget, DialogBaseUnits units) {
     QRect pixels = units.ToPixels(control.rect);
     // An icon static takes the size of its icon, whatever the template says.
-    if (control.style.testFlag(ControlStyle::Icon)) return {pixels.topLeft(), LargeIconSize()};
+    if (control.style.testFlag(ControlStyle::Icon))
+        return {pixels.topLeft(), NativeLargeIconSize()};
     // The templates were laid out for narrower glyphs than the stand-in font's; a one-line
     // static grows to the right rather than cut its text off.
     if (control.controlClass == ControlClass::Static) {

@@ -1,55 +1,77 @@
-#include "platform/qt/file_open_dialog.h"
+#include "platform/ui/file_open_dialog.h"
 
+#include <QFileDialog>
 #include <QFileInfo>
 #include <QFileSystemModel>
+#include <vector>
 
-#include "platform/qt/command_ids.h"
+#include "platform/qt/file_filter.h"
 #include "platform/qt/file_filter_proxy.h"
+#include "platform/qt/native_window.h"
+#include "platform/ui/command_ids.h"
 
 namespace platform {
 
-FileOpenDialog::FileOpenDialog(QWidget* owner, const QString& initialFileName,
-                               const QString& filter)
-    : dialog_(owner), proxy_(new FileFilterProxy(&dialog_)), entries_(ParseFileFilter(filter)) {
+struct FileOpenDialog::Impl {
+    Impl(QWidget* owner, const QString& initialFileName, const QString& filter);
+
+    void UseEntry(const QString& text);
+
+    QFileDialog dialog;
+    FileFilterProxy* proxy;  // owned by dialog
+    std::vector<FileFilterEntry> entries;
+};
+
+FileOpenDialog::Impl::Impl(QWidget* owner, const QString& initialFileName, const QString& filter)
+    : dialog(owner), proxy(new FileFilterProxy(&dialog)), entries(ParseFileFilter(filter)) {
     // The desktop's own dialogs match patterns in one letter case only and let "*.*" hide
     // names without a dot, so Qt's dialog is used, with the listing decided by the proxy.
-    dialog_.setOption(QFileDialog::DontUseNativeDialog);
-    dialog_.setProxyModel(proxy_);
-    if (auto* files = qobject_cast<QFileSystemModel*>(proxy_->sourceModel()))
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    dialog.setProxyModel(proxy);
+    if (auto* files = qobject_cast<QFileSystemModel*>(proxy->sourceModel()))
         files->setNameFilterDisables(true);
-    dialog_.setWindowTitle(QStringLiteral("Open"));
-    dialog_.setAcceptMode(QFileDialog::AcceptOpen);
-    dialog_.setFileMode(QFileDialog::ExistingFile);
+    dialog.setWindowTitle(QStringLiteral("Open"));
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    dialog.setFileMode(QFileDialog::ExistingFile);
 
     QStringList texts;
-    for (const FileFilterEntry& entry : entries_) texts << entry.text;
-    dialog_.setNameFilters(texts);
-    QObject::connect(&dialog_, &QFileDialog::filterSelected, proxy_,
+    for (const FileFilterEntry& entry : entries) texts << entry.text;
+    dialog.setNameFilters(texts);
+    QObject::connect(&dialog, &QFileDialog::filterSelected, proxy,
                      [this](const QString& text) { UseEntry(text); });
     if (!texts.isEmpty()) {
-        dialog_.selectNameFilter(texts.front());
+        dialog.selectNameFilter(texts.front());
         UseEntry(texts.front());
     }
-    if (!initialFileName.isEmpty()) dialog_.selectFile(initialFileName);
+    if (!initialFileName.isEmpty()) dialog.selectFile(initialFileName);
 }
 
-int FileOpenDialog::DoModal() {
-    return dialog_.exec() == QDialog::Accepted ? static_cast<int>(IDOK)
-                                               : static_cast<int>(IDCANCEL);
-}
-
-QString FileOpenDialog::PathName() const {
-    const QStringList chosen = dialog_.selectedFiles();
-    return chosen.isEmpty() ? QString() : QFileInfo(chosen.front()).absoluteFilePath();
-}
-
-void FileOpenDialog::UseEntry(const QString& text) {
-    for (const FileFilterEntry& entry : entries_) {
+void FileOpenDialog::Impl::UseEntry(const QString& text) {
+    for (const FileFilterEntry& entry : entries) {
         if (entry.text == text) {
-            proxy_->SetPatterns(entry.patterns);
+            proxy->SetPatterns(entry.patterns);
             return;
         }
     }
+}
+
+FileOpenDialog::FileOpenDialog(Dialog* owner, const std::string& initialFileName,
+                               const std::string& filter)
+    : impl_(std::make_unique<Impl>(owner != nullptr ? &NativeWindow(*owner) : nullptr,
+                                   QString::fromStdString(initialFileName),
+                                   QString::fromStdString(filter))) {}
+
+FileOpenDialog::~FileOpenDialog() = default;
+
+int FileOpenDialog::DoModal() {
+    return impl_->dialog.exec() == QDialog::Accepted ? static_cast<int>(IDOK)
+                                                     : static_cast<int>(IDCANCEL);
+}
+
+std::string FileOpenDialog::PathName() const {
+    const QStringList chosen = impl_->dialog.selectedFiles();
+    return chosen.isEmpty() ? std::string()
+                            : QFileInfo(chosen.front()).absoluteFilePath().toStdString();
 }
 
 }  // namespace platform

@@ -3,16 +3,23 @@
 #include <QApplication>
 #include <QStyle>
 
+#include "platform/ui/icon.h"
+
 namespace platform {
 
-QSize LargeIconSize() {
+QSize NativeLargeIconSize() {
     const int side = QApplication::style()->pixelMetric(QStyle::PM_LargeIconSize);
     return {side, side};
 }
 
-QSize SmallIconSize() {
+QSize NativeSmallIconSize() {
     const int side = QApplication::style()->pixelMetric(QStyle::PM_SmallIconSize);
     return {side, side};
+}
+
+Size LargeIconSize() {
+    const QSize size = NativeLargeIconSize();
+    return {size.width(), size.height()};
 }
 
 }  // namespace platform

@@ -5,8 +5,8 @@
 namespace platform {
 
 // The size of a window's big icon, as the style draws it.
-QSize LargeIconSize();
+QSize NativeLargeIconSize();
 // The size of a window's small icon.
-QSize SmallIconSize();
+QSize NativeSmallIconSize();
 
 }  // namespace platform

@@ -1,11 +1,12 @@
-#include "platform/qt/message_box.h"
+#include "platform/ui/message_box.h"
 
 #include <QMessageBox>
 #include <QScreen>
 #include <algorithm>
 
+#include "platform/qt/input_discard.h"
 #include "platform/qt/message_text_fit.h"
-#include "platform/qt/scoped_input_discard.h"
+#include "platform/qt/native_window.h"
 
 namespace platform {
 
@@ -38,9 +39,12 @@ MessageRoom RoomOn(const QRect& screen) {
 
 }  // namespace
 
-void ShowMessageBox(QWidget* owner, const QString& text, const QString& caption, MessageIcon icon) {
+void ShowMessageBox(Dialog* owner, const std::string& utf8Text, const std::string& caption,
+                    MessageIcon icon) {
+    const QString text = QString::fromStdString(utf8Text);
     QMessageBox box(icon == MessageIcon::Warning ? QMessageBox::Warning : QMessageBox::NoIcon,
-                    caption, QString(), QMessageBox::Ok, owner);
+                    QString::fromStdString(caption), QString(), QMessageBox::Ok,
+                    owner != nullptr ? &NativeWindow(*owner) : nullptr);
     // Texts come from files and devices; none of them is markup.
     box.setTextFormat(Qt::PlainText);
     const QString shown =

@@ -7,6 +7,8 @@
 #include <utility>
 
 #include "platform/posix/port_list.h"
+#include "platform/qt/native_window.h"
+#include "platform/ui/edit.h"
 
 namespace platform {
 
@@ -68,6 +70,10 @@ QCompleter* AttachPortCompleter(QLineEdit* edit) {
                      });
     edit->setCompleter(completer);
     return completer;
+}
+
+void AttachPortCompleter(Edit& edit) {
+    AttachPortCompleter(qobject_cast<QLineEdit*>(NativeWidget(edit)));
 }
 
 }  // namespace platform

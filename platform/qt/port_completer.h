@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/port_info.h"
+#include "platform/ui/port_completer.h"
 
 namespace platform {
 
@@ -19,7 +20,8 @@ PortListSource SetPortListSource(PortListSource source);
 // Offers the ports as completions while the user types into edit: each port's stable by-id
 // path (its device path where it has none) closed by a colon, with its product name beside
 // it. The list is read again each time edit gains the focus, so that a port plugged in
-// meanwhile is offered. The edit still takes any text. The completer belongs to edit.
+// meanwhile is offered. The edit still takes any text. The completer belongs to edit. The
+// portable AttachPortCompleter(Edit&) attaches this one to the edit's widget.
 QCompleter* AttachPortCompleter(QLineEdit* edit);
 
 }  // namespace platform

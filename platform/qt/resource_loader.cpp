@@ -5,6 +5,8 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 
+#include "platform/qt/native_window.h"
+
 namespace platform {
 
 namespace {
@@ -23,14 +25,16 @@ const QJsonObject& StringTable() {
 
 }  // namespace
 
-QString LoadString(int id) { return StringTable().value(QString::number(id)).toString(); }
+std::string LoadString(int id) {
+    return StringTable().value(QString::number(id)).toString().toStdString();
+}
 
-QIcon LoadIcon(int id) {
+Icon LoadIcon(int id) {
     const QDir group(QString(":/icon/%1").arg(id));
     QIcon icon;
     for (const QString& image : group.entryList({"*.png"}, QDir::Files))
         icon.addFile(group.filePath(image));
-    return icon;
+    return IconFromNative(icon);
 }
 
 DialogTemplate LoadDialogTemplate(int id) {

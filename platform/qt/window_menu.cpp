@@ -1,12 +1,26 @@
 #include "platform/qt/window_menu.h"
 
-#include "platform/qt/command_ids.h"
-#include "platform/qt/dialog.h"
+#include "platform/ui/command_ids.h"
+#include "platform/ui/dialog.h"
 
 namespace platform {
 
-WindowMenu::WindowMenu(Dialog& window, bool canMinimize, bool canMaximize)
-    : QMenu(&window), window_(window), canMinimize_(canMinimize), canMaximize_(canMaximize) {
+WindowMenu::WindowMenu(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
+
+WindowMenu::~WindowMenu() = default;
+
+void WindowMenu::AppendSeparator() { impl_->addSeparator(); }
+
+void WindowMenu::AppendItem(unsigned id, const std::string& text) {
+    impl_->AppendItem(id, QString::fromStdString(text));
+}
+
+WindowMenu::Impl::Impl(QWidget& window, Dialog& dialog, bool canMinimize, bool canMaximize)
+    : QMenu(&window),
+      window_(window),
+      dialog_(dialog),
+      canMinimize_(canMinimize),
+      canMaximize_(canMaximize) {
     AppendItem(SC_RESTORE, QStringLiteral("&Restore"));
     restore_ = actions().back();
     AppendItem(SC_MINIMIZE, QStringLiteral("Mi&nimize"));
@@ -18,15 +32,13 @@ WindowMenu::WindowMenu(Dialog& window, bool canMinimize, bool canMaximize)
     UpdateItems();
 }
 
-void WindowMenu::AppendSeparator() { addSeparator(); }
-
-void WindowMenu::AppendItem(unsigned id, const QString& text) {
+void WindowMenu::Impl::AppendItem(unsigned id, const QString& text) {
     QAction* item = addAction(text);
     item->setData(id);
-    connect(item, &QAction::triggered, this, [this, id] { window_.SendSysCommand(id); });
+    connect(item, &QAction::triggered, this, [this, id] { dialog_.SendSysCommand(id); });
 }
 
-void WindowMenu::UpdateItems() {
+void WindowMenu::Impl::UpdateItems() {
     const bool minimized = window_.isMinimized();
     const bool maximized = window_.isMaximized();
     restore_->setEnabled(minimized || maximized);

@@ -2,27 +2,30 @@
 
 #include <QMenu>
 
+#include "platform/ui/window_menu.h"
+
 namespace platform {
 
 class Dialog;
 
 // A dialog's own window menu, since window managers here let no program add to the one on
 // the title bar. It starts with Restore, Minimize, Maximize and Close, each sending its
-// system command to the window, and the window may append items of its own.
-class WindowMenu : public QMenu {
+// system command to the window, and the window may append items of its own. Opened by a
+// right-click on the dialog's background or Alt+Space.
+struct WindowMenu::Impl : public QMenu {
   public:
-    // Owned by window, as its child.
-    WindowMenu(Dialog& window, bool canMinimize, bool canMaximize);
+    // A child of window.
+    Impl(QWidget& window, Dialog& dialog, bool canMinimize, bool canMaximize);
 
-    void AppendSeparator();
-    // An item that sends the system command id to the window.
+    // An item that sends the system command id to the dialog.
     void AppendItem(unsigned id, const QString& text);
 
   private:
     // Greys out what the window's state and style do not allow, as it opens.
     void UpdateItems();
 
-    Dialog& window_;
+    QWidget& window_;
+    Dialog& dialog_;
     bool canMinimize_;
     bool canMaximize_;
     QAction* restore_;

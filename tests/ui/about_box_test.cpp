@@ -6,12 +6,15 @@
 #include <QTest>
 
 #include "platform/qt/icon_metrics.h"
+#include "platform/qt/native_window.h"
 #include "platform/qt/resource_loader.h"
 #include "tests/ui/main_dialog_controls.h"
 #include "tests/ui/modal_script.h"
 #include "ui/c_about_dlg.h"
 
 namespace {
+
+using ui_testing::WindowOf;
 
 using ui_testing::Click;
 using ui_testing::MainControls;
@@ -28,41 +31,43 @@ TEST(AboutBox, ShowsTheIconTheVersionLineAndANoticeOnTemplate100) {
         .On<CDownloadDlg>("the main dialog",
                           [](CDownloadDlg* shown) {
                               shown->SendSysCommand(IDM_ABOUT);
-                              QTest::keyClick(shown, Qt::Key_Escape);
+                              QTest::keyClick(&WindowOf(*shown), Qt::Key_Escape);
                           })
         .On<CAboutDlg>("the About box", [&](CAboutDlg* about) {
-            EXPECT_EQ(about->windowTitle(), "About Brindlecast");
-            EXPECT_EQ(about->size(), QSize(326, 89));
-            EXPECT_EQ(about->minimumSize(), about->maximumSize()) << "no sizing border";
-            EXPECT_EQ(about->parentWidget(), &mainDialog);
-            ASSERT_EQ(about->Controls().size(), 4u);
+            EXPECT_EQ(WindowOf(*about).windowTitle(), "About Brindlecast");
+            EXPECT_EQ(WindowOf(*about).size(), QSize(326, 89));
+            EXPECT_EQ(WindowOf(*about).minimumSize(), WindowOf(*about).maximumSize())
+                << "no sizing border";
+            EXPECT_EQ(WindowOf(*about).parentWidget(), &WindowOf(mainDialog));
+            ASSERT_EQ(WindowOf(*about).Controls().size(), 4u);
 
-            auto* icon = qobject_cast<QLabel*>(about->Controls()[0].widget);
+            auto* icon = qobject_cast<QLabel*>(WindowOf(*about).Controls()[0].widget);
             ASSERT_NE(icon, nullptr);
             EXPECT_EQ(icon->geometry(), QRect(17, 28, 32, 32)) << "an icon keeps its own size";
             EXPECT_EQ(ImageOf(icon->pixmap()),
-                      ImageOf(platform::LoadIcon(IDI_MAIN).pixmap(platform::LargeIconSize())));
+                      ImageOf(platform::NativeIcon(platform::LoadIcon(IDI_MAIN))
+                                  .pixmap(platform::NativeLargeIconSize())));
 
-            auto* version = qobject_cast<QLabel*>(about->Controls()[1].widget);
+            auto* version = qobject_cast<QLabel*>(WindowOf(*about).Controls()[1].widget);
             ASSERT_NE(version, nullptr);
             EXPECT_EQ(version->text(), "Brindlecastr Version 1.3");
             EXPECT_EQ(version->geometry(), QRect(60, 16, 179, 13));
             EXPECT_EQ(version->buddy(), nullptr) << "no mnemonic processing";
 
-            auto* notice = qobject_cast<QLabel*>(about->Controls()[2].widget);
+            auto* notice = qobject_cast<QLabel*>(WindowOf(*about).Controls()[2].widget);
             ASSERT_NE(notice, nullptr);
             EXPECT_FALSE(notice->text().isEmpty());
             EXPECT_EQ(notice->geometry(), QRect(60, 41, 245, 13));
             EXPECT_LE(notice->fontMetrics().horizontalAdvance(notice->text()), notice->width())
                 << "the notice fits on its one line";
 
-            auto* ok = qobject_cast<QPushButton*>(about->GetDlgItem(platform::IDOK));
+            auto* ok = qobject_cast<QPushButton*>(WindowOf(*about).GetDlgItem(platform::IDOK));
             ASSERT_NE(ok, nullptr);
-            EXPECT_EQ(ok, about->Controls()[3].widget);
+            EXPECT_EQ(ok, WindowOf(*about).Controls()[3].widget);
             EXPECT_EQ(ok->text(), "OK");
             EXPECT_EQ(ok->geometry(), QRect(267, 11, 48, 23));
             EXPECT_TRUE(ok->isDefault());
-            EXPECT_EQ(about->focusWidget(), ok);
+            EXPECT_EQ(WindowOf(*about).focusWidget(), ok);
             Click(ok);
         });
     mainDialog.DoModal();
@@ -79,9 +84,11 @@ struct MainDialogState {
 
     static MainDialogState Of(CDownloadDlg& dialog) {
         const MainControls controls(dialog);
-        return {controls.file->text(),    controls.target->text(),    controls.done->isEnabled(),
-                controls.go->isEnabled(), controls.pick->isEnabled(), controls.progress->value(),
-                dialog.geometry(),        dialog.windowState(),       dialog.focusWidget()};
+        return {controls.file->text(),         controls.target->text(),
+                controls.done->isEnabled(),    controls.go->isEnabled(),
+                controls.pick->isEnabled(),    controls.progress->value(),
+                WindowOf(dialog).geometry(),   WindowOf(dialog).windowState(),
+                WindowOf(dialog).focusWidget()};
     }
     bool operator==(const MainDialogState& other) const {
         return file == other.file && target == other.target && done == other.done &&
@@ -115,11 +122,11 @@ TEST_P(AboutBoxClose, EndsItAndLeavesTheMainDialogAsItWas) {
                               before = MainDialogState::Of(*shown);
                               shown->SendSysCommand(IDM_ABOUT);
                               after = MainDialogState::Of(*shown);
-                              QTest::keyClick(shown, Qt::Key_Escape);
+                              QTest::keyClick(&WindowOf(*shown), Qt::Key_Escape);
                           })
         .On<CAboutDlg>("the About box", [&](CAboutDlg* about) {
             GetParam().close(*about);
-            aboutEnded = !about->isVisible();
+            aboutEnded = !WindowOf(*about).isVisible();
         });
     mainDialog.DoModal();
     EXPECT_TRUE(aboutEnded);
@@ -131,11 +138,13 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(
         CloseCase{"OkButton",
                   [](CAboutDlg& about) {
-                      Click(qobject_cast<QPushButton*>(about.GetDlgItem(platform::IDOK)));
+                      Click(qobject_cast<QPushButton*>(WindowOf(about).GetDlgItem(platform::IDOK)));
                   }},
-        CloseCase{"Enter", [](CAboutDlg& about) { QTest::keyClick(&about, Qt::Key_Return); }},
-        CloseCase{"Escape", [](CAboutDlg& about) { QTest::keyClick(&about, Qt::Key_Escape); }},
-        CloseCase{"CloseBox", [](CAboutDlg& about) { about.close(); }}),
+        CloseCase{"Enter",
+                  [](CAboutDlg& about) { QTest::keyClick(&WindowOf(about), Qt::Key_Return); }},
+        CloseCase{"Escape",
+                  [](CAboutDlg& about) { QTest::keyClick(&WindowOf(about), Qt::Key_Escape); }},
+        CloseCase{"CloseBox", [](CAboutDlg& about) { WindowOf(about).close(); }}),
     [](const testing::TestParamInfo<CloseCase>& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -11,6 +11,8 @@
 
 namespace {
 
+using ui_testing::WindowOf;
+
 using ui_testing::Click;
 using ui_testing::Look;
 using ui_testing::MainControls;
@@ -45,7 +47,7 @@ TEST(Application, WhenSocketsCannotBeInitialisedSaysSoAndEndsBeforeAnyWindow) {
     EXPECT_NE(app.Run(), 0);
     EXPECT_EQ(seen.text, "Windows sockets initialization failed.");
     EXPECT_EQ(seen.caption, ui_testing::ExpectedApplicationTitle());
-    EXPECT_EQ(seen.caption, app.Title());
+    EXPECT_EQ(seen.caption, QString::fromStdString(app.Title()));
     EXPECT_TRUE(seen.okOnly);
     EXPECT_EQ(seen.owner, nullptr);
     EXPECT_FALSE(mainDialogShown);
@@ -61,13 +63,13 @@ class ApplicationEnd : public testing::TestWithParam<EndCase> {};
 
 TEST_P(ApplicationEnd, RunsTheMainDialogAsItsMainWindowUntilItCloses) {
     TestedApp app(&SocketsReady);
-    QWidget* mainWindow = nullptr;
+    platform::Dialog* mainWindow = nullptr;
     ModalScript script;
     script.On<CDownloadDlg>("the main dialog", [&](CDownloadDlg* shown) {
         mainWindow = app.MainWindow();
-        EXPECT_EQ(mainWindow, shown);
-        EXPECT_EQ(shown->windowTitle(), "BrindleCast");
-        EXPECT_EQ(shown->parentWidget(), nullptr);
+        EXPECT_EQ(mainWindow, static_cast<platform::Dialog*>(shown));
+        EXPECT_EQ(WindowOf(*shown).windowTitle(), "BrindleCast");
+        EXPECT_EQ(WindowOf(*shown).parentWidget(), nullptr);
         GetParam().end(*shown);
     });
     EXPECT_EQ(app.Run(), 0);
@@ -80,8 +82,10 @@ INSTANTIATE_TEST_SUITE_P(
     Ways, ApplicationEnd,
     testing::Values(EndCase{"Done", [](CDownloadDlg& dialog) { Click(MainControls(dialog).done); }},
                     EndCase{"Escape",
-                            [](CDownloadDlg& dialog) { QTest::keyClick(&dialog, Qt::Key_Escape); }},
-                    EndCase{"CloseBox", [](CDownloadDlg& dialog) { dialog.close(); }}),
+                            [](CDownloadDlg& dialog) {
+                                QTest::keyClick(&WindowOf(dialog), Qt::Key_Escape);
+                            }},
+                    EndCase{"CloseBox", [](CDownloadDlg& dialog) { WindowOf(dialog).close(); }}),
     [](const testing::TestParamInfo<EndCase>& info) { return std::string(info.param.name); });
 
 TEST(Application, CarriesTheVersionOfTheProgram) {
@@ -115,14 +119,14 @@ TEST(Application, TakesTheHelpCommandThatF1SendsAndDoesNothingWithIt) {
     QWidget* modalAfterHelp = nullptr;
     ModalScript script;
     script.On<CDownloadDlg>("the main dialog", [&](CDownloadDlg* shown) {
-        shown->activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(shown));
+        WindowOf(*shown).activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&WindowOf(*shown)));
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_F1);
         QCoreApplication::processEvents();
-        stillOpen = shown->isVisible();
+        stillOpen = WindowOf(*shown).isVisible();
         modalAfterHelp = QApplication::activeModalWidget();
-        QTest::keyClick(shown, Qt::Key_Escape);
-        EXPECT_EQ(modalAfterHelp, shown);
+        QTest::keyClick(&WindowOf(*shown), Qt::Key_Escape);
+        EXPECT_EQ(modalAfterHelp, &WindowOf(*shown));
     });
     EXPECT_EQ(app.Run(), 0);
     EXPECT_EQ(app.helps, 1);

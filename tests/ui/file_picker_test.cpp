@@ -17,6 +17,8 @@
 
 namespace {
 
+using ui_testing::WindowOf;
+
 using testing_support::TempDir;
 using ui_testing::Click;
 using ui_testing::Look;
@@ -87,7 +89,7 @@ class FilePicker : public testing::Test {
             Click(controls.pick);
             fileBoxAfter = controls.file->text();
             if (afterPicking) afterPicking(controls);
-            QTest::keyClick(shown, Qt::Key_Escape);
+            QTest::keyClick(&WindowOf(*shown), Qt::Key_Escape);
         });
     }
 
@@ -100,7 +102,7 @@ class FilePicker : public testing::Test {
 TEST_F(FilePicker, OpensForAnExistingFileFromTheFileBoxWithTheThreeFiltersAndTheFirstSelected) {
     PressPickFile();
     script.On<QFileDialog>("the picker", [&](QFileDialog* picker) {
-        EXPECT_EQ(picker->parentWidget(), &dialog);
+        EXPECT_EQ(picker->parentWidget(), &WindowOf(dialog));
         EXPECT_EQ(picker->acceptMode(), QFileDialog::AcceptOpen);
         EXPECT_EQ(picker->fileMode(), QFileDialog::ExistingFile);
         EXPECT_EQ(picker->nameFilters(),
@@ -209,7 +211,7 @@ TEST_F(FilePicker, AFileWithoutADotIsChosenUnderAllFilesAndRefusedOnlyByGo) {
     dialog.DoModal();
     EXPECT_EQ(fileBoxAfter, PathOf("README"));
     EXPECT_EQ(refusal.text, "File Has no extension?\n");
-    EXPECT_EQ(refusal.owner, &dialog);
+    EXPECT_EQ(refusal.owner, &WindowOf(dialog));
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <QTest>
 
 #include "platform/qt/icon_metrics.h"
+#include "platform/qt/native_window.h"
 #include "platform/qt/resource_loader.h"
 #include "platform/qt/window_menu.h"
 #include "tests/ui/main_dialog_controls.h"
@@ -14,6 +15,8 @@
 #include "ui/c_about_dlg.h"
 
 namespace {
+
+using ui_testing::WindowOf;
 
 using ui_testing::Click;
 using ui_testing::MainControls;
@@ -27,8 +30,8 @@ QAction* ItemWithCommand(QMenu& menu, unsigned id) {
 
 // Opens the window menu and chooses the item with command id, as a user would.
 void Choose(platform::Dialog& dialog, unsigned id) {
-    QMenu& menu = *dialog.GetSystemMenu();
-    menu.popup(dialog.mapToGlobal(QPoint(10, 10)));
+    QMenu& menu = platform::NativeMenu(*dialog.GetSystemMenu());
+    menu.popup(WindowOf(dialog).mapToGlobal(QPoint(10, 10)));
     QAction* item = ItemWithCommand(menu, id);
     ASSERT_NE(item, nullptr);
     EXPECT_TRUE(item->isEnabled()) << item->text().toStdString();
@@ -66,12 +69,13 @@ TEST(MainDialogWindowMenu, HoldsTheWindowCommandsThenASeparatorAndTheAboutItem) 
     std::vector<MenuItem> items;
     ModalScript script;
     script.On<CDownloadDlg>("the main dialog", [&](CDownloadDlg* shown) {
-        platform::WindowMenu* menu = shown->GetSystemMenu();
-        ASSERT_NE(menu, nullptr);
-        menu->popup(shown->mapToGlobal(QPoint(10, 10)));
+        platform::WindowMenu* systemMenu = shown->GetSystemMenu();
+        ASSERT_NE(systemMenu, nullptr);
+        QMenu* menu = &platform::NativeMenu(*systemMenu);
+        menu->popup(WindowOf(*shown).mapToGlobal(QPoint(10, 10)));
         items = ItemsOf(*menu);
         menu->hide();
-        QTest::keyClick(shown, Qt::Key_Escape);
+        QTest::keyClick(&WindowOf(*shown), Qt::Key_Escape);
     });
     dialog.DoModal();
     const std::vector<MenuItem> expected = {
@@ -91,7 +95,7 @@ TEST(MainDialogWindowMenu, OpensOnARightClickOnTheBackgroundAndOnAltSpace) {
     bool onBackground = false, onLabel = false, onButton = true, onAltSpace = false;
     ModalScript script;
     script.On<CDownloadDlg>("the main dialog", [&](CDownloadDlg* shown) {
-        QMenu* menu = shown->GetSystemMenu();
+        QMenu* menu = &platform::NativeMenu(*shown->GetSystemMenu());
         const auto rightClickOn = [&](QWidget* widget, QPoint at) {
             QContextMenuEvent event(QContextMenuEvent::Mouse, at, widget->mapToGlobal(at));
             QApplication::sendEvent(widget, &event);
@@ -99,19 +103,19 @@ TEST(MainDialogWindowMenu, OpensOnARightClickOnTheBackgroundAndOnAltSpace) {
             menu->hide();
             return opened;
         };
-        onBackground = rightClickOn(shown, QPoint(5, 5));
-        onLabel = rightClickOn(shown->Controls()[4].widget, QPoint(2, 2));
+        onBackground = rightClickOn(&WindowOf(*shown), QPoint(5, 5));
+        onLabel = rightClickOn(WindowOf(*shown).Controls()[4].widget, QPoint(2, 2));
         onButton = rightClickOn(MainControls(*shown).go, QPoint(5, 5));
 
-        shown->activateWindow();
-        if (QTest::qWaitForWindowActive(shown)) {
+        WindowOf(*shown).activateWindow();
+        if (QTest::qWaitForWindowActive(&WindowOf(*shown))) {
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space, Qt::AltModifier);
             onAltSpace = menu->isVisible();
             menu->hide();
         } else {
             ADD_FAILURE() << "the dialog did not become active";
         }
-        QTest::keyClick(shown, Qt::Key_Escape);
+        QTest::keyClick(&WindowOf(*shown), Qt::Key_Escape);
     });
     dialog.DoModal();
     EXPECT_TRUE(onBackground);
@@ -125,15 +129,15 @@ TEST(MainDialogWindowMenu, MinimizeMaximizeAndRestoreAreCarriedOutByThePlatform)
     ModalScript script;
     script.On<CDownloadDlg>("the main dialog", [&](CDownloadDlg* shown) {
         Choose(*shown, platform::SC_MINIMIZE);
-        EXPECT_TRUE(ui_testing::WaitFor([&] { return shown->isMinimized(); }));
+        EXPECT_TRUE(ui_testing::WaitFor([&] { return WindowOf(*shown).isMinimized(); }));
         Choose(*shown, platform::SC_RESTORE);
-        EXPECT_TRUE(ui_testing::WaitFor([&] { return !shown->isMinimized(); }));
+        EXPECT_TRUE(ui_testing::WaitFor([&] { return !WindowOf(*shown).isMinimized(); }));
         Choose(*shown, platform::SC_MAXIMIZE);
-        EXPECT_TRUE(ui_testing::WaitFor([&] { return shown->isMaximized(); }));
+        EXPECT_TRUE(ui_testing::WaitFor([&] { return WindowOf(*shown).isMaximized(); }));
         Choose(*shown, platform::SC_RESTORE);
-        EXPECT_TRUE(ui_testing::WaitFor([&] { return !shown->isMaximized(); }));
-        EXPECT_TRUE(shown->isVisible());
-        QTest::keyClick(shown, Qt::Key_Escape);
+        EXPECT_TRUE(ui_testing::WaitFor([&] { return !WindowOf(*shown).isMaximized(); }));
+        EXPECT_TRUE(WindowOf(*shown).isVisible());
+        QTest::keyClick(&WindowOf(*shown), Qt::Key_Escape);
     });
     dialog.DoModal();
 }
@@ -144,7 +148,7 @@ TEST(MainDialogWindowMenu, TheAboutItemOpensTheAboutBoxWhateverTheLowFourBits) {
     ModalScript script;
     const auto closeAbout = [&](CAboutDlg* about) {
         ++aboutBoxes;
-        QTest::keyClick(about, Qt::Key_Escape);
+        QTest::keyClick(&WindowOf(*about), Qt::Key_Escape);
     };
     script
         .On<CDownloadDlg>("the main dialog",
@@ -153,8 +157,8 @@ TEST(MainDialogWindowMenu, TheAboutItemOpensTheAboutBoxWhateverTheLowFourBits) {
                               shown->SendSysCommand(IDM_ABOUT | 0x000F);
                               // Another command whose bits differ above the low four.
                               shown->SendSysCommand(IDM_ABOUT + 0x0010);
-                              EXPECT_EQ(QApplication::activeModalWidget(), shown);
-                              QTest::keyClick(shown, Qt::Key_Escape);
+                              EXPECT_EQ(QApplication::activeModalWidget(), &WindowOf(*shown));
+                              QTest::keyClick(&WindowOf(*shown), Qt::Key_Escape);
                           })
         .On<CAboutDlg>("the About box from the menu", closeAbout)
         .On<CAboutDlg>("the About box from 0x001F", closeAbout);
@@ -177,7 +181,7 @@ TEST_P(MainDialogEnd, EndsTheModalDialog) {
     script.On<CDownloadDlg>("the main dialog",
                             [&](CDownloadDlg* shown) { GetParam().end(*shown); });
     EXPECT_EQ(dialog.DoModal(), GetParam().result);
-    EXPECT_FALSE(dialog.isVisible());
+    EXPECT_FALSE(WindowOf(dialog).isVisible());
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -185,9 +189,11 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(
         EndCase{"Done", [](CDownloadDlg& dialog) { Click(MainControls(dialog).done); },
                 platform::IDOK},
-        EndCase{"Escape", [](CDownloadDlg& dialog) { QTest::keyClick(&dialog, Qt::Key_Escape); },
+        EndCase{"Escape",
+                [](CDownloadDlg& dialog) { QTest::keyClick(&WindowOf(dialog), Qt::Key_Escape); },
                 platform::IDCANCEL},
-        EndCase{"CloseBox", [](CDownloadDlg& dialog) { dialog.close(); }, platform::IDCANCEL},
+        EndCase{"CloseBox", [](CDownloadDlg& dialog) { WindowOf(dialog).close(); },
+                platform::IDCANCEL},
         EndCase{"WindowMenuClose", [](CDownloadDlg& dialog) { Choose(dialog, platform::SC_CLOSE); },
                 platform::IDCANCEL}),
     [](const testing::TestParamInfo<EndCase>& info) { return std::string(info.param.name); });
@@ -208,17 +214,19 @@ TEST(MainDialogMinimized, PaintsTheIconCentredAndOffersItAsTheDragIcon) {
     script.On<CDownloadDlg>("the main dialog", [&](CDownloadDlg* shown) {
         shown->SendSysCommand(platform::SC_MINIMIZE);
         ASSERT_TRUE(ui_testing::WaitFor([&] { return shown->IsIconic(); }));
-        minimized = OwnPainting(*shown);
-        dragIcon = shown->QueryDragIcon().pixmap(platform::LargeIconSize()).toImage();
+        minimized = OwnPainting(WindowOf(*shown));
+        dragIcon = platform::NativeIcon(shown->QueryDragIcon())
+                       .pixmap(platform::NativeLargeIconSize())
+                       .toImage();
         shown->SendSysCommand(platform::SC_RESTORE);
         ASSERT_TRUE(ui_testing::WaitFor([&] { return !shown->IsIconic(); }));
-        normal = OwnPainting(*shown);
-        QTest::keyClick(shown, Qt::Key_Escape);
+        normal = OwnPainting(WindowOf(*shown));
+        QTest::keyClick(&WindowOf(*shown), Qt::Key_Escape);
     });
     dialog.DoModal();
 
-    const QImage icon = platform::LoadIcon(IDI_MAIN)
-                            .pixmap(platform::LargeIconSize())
+    const QImage icon = platform::NativeIcon(platform::LoadIcon(IDI_MAIN))
+                            .pixmap(platform::NativeLargeIconSize())
                             .toImage()
                             .convertToFormat(QImage::Format_ARGB32_Premultiplied);
     ASSERT_EQ(icon.size(), QSize(32, 32));

@@ -4,7 +4,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 
-#include "platform/qt/command_ids.h"
+#include "platform/ui/command_ids.h"
 #include "tests/ui/ui_test_support.h"
 #include "ui/c_download_dlg.h"
 #include "ui/resource_ids.h"

@@ -10,6 +10,8 @@
 
 namespace {
 
+using ui_testing::WindowOf;
+
 using ui_testing::MainControls;
 using ui_testing::ModalScript;
 
@@ -43,16 +45,17 @@ TEST(MainDialogLayout, ControlsFollowTemplate102InPixelsOfTheDialogFont) {
     CDownloadDlg dialog;
     ModalScript script;
     script.On<CDownloadDlg>("the main dialog", [&](CDownloadDlg* shown) {
-        const auto units = platform::DialogBaseUnits::OfFont(shown->font(), shown);
+        const auto units =
+            platform::DialogBaseUnits::OfFont(WindowOf(*shown).font(), &WindowOf(*shown));
         EXPECT_EQ(units.width, 6) << "the stand-in for MS Sans Serif 8 pt";
         EXPECT_EQ(units.height, 13) << "the stand-in for MS Sans Serif 8 pt";
-        EXPECT_EQ(shown->windowTitle(), "BrindleCast");
-        EXPECT_EQ(shown->size(), QSize(417, 177));
+        EXPECT_EQ(WindowOf(*shown).windowTitle(), "BrindleCast");
+        EXPECT_EQ(WindowOf(*shown).size(), QSize(417, 177));
 
-        ASSERT_EQ(shown->Controls().size(), expected.size());
+        ASSERT_EQ(WindowOf(*shown).Controls().size(), expected.size());
         for (size_t index = 0; index < expected.size(); ++index) {
             SCOPED_TRACE("control " + std::to_string(index + 1));
-            const platform::Control& control = shown->Controls()[index];
+            const platform::Control& control = WindowOf(*shown).Controls()[index];
             EXPECT_STREQ(control.widget->metaObject()->className(), expected[index].className);
             EXPECT_EQ(control.id, expected[index].id);
             EXPECT_EQ(TextOf(control.widget), expected[index].text);
@@ -69,7 +72,7 @@ TEST(MainDialogLayout, ControlsFollowTemplate102InPixelsOfTheDialogFont) {
             }
             EXPECT_TRUE(control.widget->isVisible());
         }
-        QTest::keyClick(shown, Qt::Key_Escape);
+        QTest::keyClick(&WindowOf(*shown), Qt::Key_Escape);
     });
     dialog.DoModal();
 }
@@ -83,12 +86,12 @@ TEST(MainDialogLayout, TabMovesThroughTheTabStopsInTemplateOrderFromDone) {
         const MainControls controls(*shown);
         expected = {controls.done,   controls.file, controls.go,
                     controls.target, controls.pick, controls.done};
-        visited.push_back(shown->focusWidget());
+        visited.push_back(WindowOf(*shown).focusWidget());
         for (int step = 1; step < 6; ++step) {
-            QTest::keyClick(shown->focusWidget(), Qt::Key_Tab);
-            visited.push_back(shown->focusWidget());
+            QTest::keyClick(WindowOf(*shown).focusWidget(), Qt::Key_Tab);
+            visited.push_back(WindowOf(*shown).focusWidget());
         }
-        QTest::keyClick(shown, Qt::Key_Escape);
+        QTest::keyClick(&WindowOf(*shown), Qt::Key_Escape);
     });
     dialog.DoModal();
     EXPECT_EQ(visited, expected);
@@ -112,18 +115,18 @@ TEST(MainDialogLayout, StartsEmptyWithAllButtonsEnabledAndDoneAsTheDefault) {
         EXPECT_TRUE(controls.done->isDefault());
         EXPECT_FALSE(controls.go->isDefault());
         EXPECT_FALSE(controls.pick->isDefault());
-        EXPECT_EQ(shown->focusWidget(), controls.done);
+        EXPECT_EQ(WindowOf(*shown).focusWidget(), controls.done);
 
-        const Qt::WindowFlags flags = shown->windowFlags();
+        const Qt::WindowFlags flags = WindowOf(*shown).windowFlags();
         EXPECT_TRUE(flags.testFlag(Qt::WindowMinimizeButtonHint));
         EXPECT_TRUE(flags.testFlag(Qt::WindowMaximizeButtonHint));
         EXPECT_TRUE(flags.testFlag(Qt::WindowCloseButtonHint));
-        EXPECT_EQ(shown->minimumSize(), QSize(417, 177)) << "it cannot be made smaller";
+        EXPECT_EQ(WindowOf(*shown).minimumSize(), QSize(417, 177)) << "it cannot be made smaller";
 
-        const QList<QSize> iconSizes = shown->windowIcon().availableSizes();
+        const QList<QSize> iconSizes = WindowOf(*shown).windowIcon().availableSizes();
         EXPECT_TRUE(iconSizes.contains(QSize(16, 16)));
         EXPECT_TRUE(iconSizes.contains(QSize(32, 32)));
-        QTest::keyClick(shown, Qt::Key_Escape);
+        QTest::keyClick(&WindowOf(*shown), Qt::Key_Escape);
     });
     dialog.DoModal();
 }
@@ -133,18 +136,20 @@ TEST(MainDialogLayout, ControlsStayInPlaceWhenMaximized) {
     ModalScript script;
     script.On<CDownloadDlg>("the main dialog", [&](CDownloadDlg* shown) {
         std::vector<QRect> before;
-        for (const platform::Control& control : shown->Controls())
+        for (const platform::Control& control : WindowOf(*shown).Controls())
             before.push_back(control.widget->geometry());
 
         shown->SendSysCommand(platform::SC_MAXIMIZE);
-        ASSERT_TRUE(ui_testing::WaitFor([&] { return shown->isMaximized(); }));
-        ASSERT_TRUE(ui_testing::WaitFor([&] { return shown->width() > 417; }));
+        ASSERT_TRUE(ui_testing::WaitFor([&] { return WindowOf(*shown).isMaximized(); }));
+        ASSERT_TRUE(ui_testing::WaitFor([&] { return WindowOf(*shown).width() > 417; }));
         for (size_t index = 0; index < before.size(); ++index)
-            EXPECT_EQ(shown->Controls()[index].widget->geometry(), before[index]) << index;
+            EXPECT_EQ(WindowOf(*shown).Controls()[index].widget->geometry(), before[index])
+                << index;
 
         shown->SendSysCommand(platform::SC_RESTORE);
-        EXPECT_TRUE(ui_testing::WaitFor([&] { return shown->size() == QSize(417, 177); }));
-        QTest::keyClick(shown, Qt::Key_Escape);
+        EXPECT_TRUE(
+            ui_testing::WaitFor([&] { return WindowOf(*shown).size() == QSize(417, 177); }));
+        QTest::keyClick(&WindowOf(*shown), Qt::Key_Escape);
     });
     dialog.DoModal();
 }
@@ -171,7 +176,7 @@ TEST(MainDialogProgress, SetProgressRepaintsTheBarAtOnceWhenItsPositionChanges) 
         shown->SetProgress(40);
         EXPECT_EQ(counter.paints, paintsAt40) << "repainted a position it already showed";
         controls.progress->removeEventFilter(&counter);
-        QTest::keyClick(shown, Qt::Key_Escape);
+        QTest::keyClick(&WindowOf(*shown), Qt::Key_Escape);
     });
     dialog.DoModal();
 }

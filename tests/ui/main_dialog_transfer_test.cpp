@@ -17,6 +17,8 @@
 
 namespace {
 
+using ui_testing::WindowOf;
+
 using testing_support::LoopbackReceiver;
 using testing_support::ReadAll;
 using testing_support::SlowFifoReader;
@@ -88,7 +90,7 @@ class MainDialogTransfer : public testing::Test {
                                   controls.target->setText(Text(target));
                                   Click(controls.go);
                                   outcome.after = AfterTransfer::Of(controls);
-                                  QTest::keyClick(shown, Qt::Key_Escape);
+                                  QTest::keyClick(&WindowOf(*shown), Qt::Key_Escape);
                               })
             .On<QMessageBox>("the box", [&](QMessageBox* box) {
                 outcome.box = Look(box);
@@ -140,7 +142,7 @@ TEST_F(MainDialogTransfer, GoSendsToAHostNamedInTheTarget) {
         QTest::keyClicks(controls.target, "127.0.0.1");
         Click(controls.go);
         after = AfterTransfer::Of(controls);
-        QTest::keyClick(shown, Qt::Key_Escape);
+        QTest::keyClick(&WindowOf(*shown), Qt::Key_Escape);
     });
     EXPECT_EQ(dialog.DoModal(), static_cast<int>(platform::IDCANCEL));
     ASSERT_TRUE(receiver.WaitUntilClosed());
@@ -174,7 +176,7 @@ TEST_F(MainDialogTransfer, WaitingOnTheNetworkKeepsEventsFlowingAndAStallGetsThe
                               const MainControls controls(*shown);
                               QObject::connect(&ticker, &QTimer::timeout, [&] {
                                   if (!controls.go->isEnabled() && !controls.done->isEnabled() &&
-                                      QApplication::activeModalWidget() == shown)
+                                      QApplication::activeModalWidget() == &WindowOf(*shown))
                                       ++ticksWhileSending;
                               });
                               controls.file->setText(Text(source));
@@ -183,7 +185,7 @@ TEST_F(MainDialogTransfer, WaitingOnTheNetworkKeepsEventsFlowingAndAStallGetsThe
                               Click(controls.go);
                               ticker.stop();
                               after = AfterTransfer::Of(controls);
-                              QTest::keyClick(shown, Qt::Key_Escape);
+                              QTest::keyClick(&WindowOf(*shown), Qt::Key_Escape);
                           })
         .On<QMessageBox>("the report of the stalled send", [&](QMessageBox* box) {
             report = Look(box);
@@ -194,7 +196,7 @@ TEST_F(MainDialogTransfer, WaitingOnTheNetworkKeepsEventsFlowingAndAStallGetsThe
     EXPECT_GT(ticksWhileSending, 0) << "the dialog's events were processed while it waited";
     EXPECT_EQ(report.caption, ui_testing::ExpectedApplicationTitle());
     EXPECT_TRUE(report.text.contains("accepted no data")) << report.text.toStdString();
-    EXPECT_EQ(report.owner, &dialog);
+    EXPECT_EQ(report.owner, &WindowOf(dialog));
     EXPECT_TRUE(report.okOnly);
     EXPECT_FALSE(after.doneEnabled);
     EXPECT_FALSE(after.goEnabled);
@@ -228,9 +230,9 @@ TEST_P(MainDialogSlowPipe, RepaintsTheDialogWhileTheWritesWait) {
     ModalScript script;
     script.On<CDownloadDlg>("the main dialog", [&](CDownloadDlg* shown) {
         const MainControls controls(*shown);
-        QObject::connect(&ticker, &QTimer::timeout, shown, [&] {
+        QObject::connect(&ticker, &QTimer::timeout, &WindowOf(*shown), [&] {
             if (controls.go->isEnabled() || controls.done->isEnabled()) return;
-            shown->update();
+            WindowOf(*shown).update();
             ++repaintsWhileSending;
         });
         controls.file->setText(Text(source));
@@ -239,7 +241,7 @@ TEST_P(MainDialogSlowPipe, RepaintsTheDialogWhileTheWritesWait) {
         Click(controls.go);
         ticker.stop();
         doneAfter = controls.done->isEnabled();
-        QTest::keyClick(shown, Qt::Key_Escape);
+        QTest::keyClick(&WindowOf(*shown), Qt::Key_Escape);
     });
     dialog.DoModal();
 
@@ -276,7 +278,7 @@ TEST_P(MainDialogMessage, IsABoxCaptionedBrindlecastWithOkAndNoIcon) {
     EXPECT_EQ(outcome.box.text, message.text);
     EXPECT_EQ(outcome.box.icon, QMessageBox::NoIcon);
     EXPECT_TRUE(outcome.box.okOnly);
-    EXPECT_EQ(outcome.box.owner, message.owned ? &dialog : nullptr);
+    EXPECT_EQ(outcome.box.owner, message.owned ? &WindowOf(dialog) : nullptr);
     EXPECT_TRUE(outcome.after.doneEnabled);
     EXPECT_FALSE(outcome.after.goEnabled);
     EXPECT_EQ(ReadAll(device), "") << "nothing is sent before the file name is accepted";
@@ -299,7 +301,7 @@ TEST_F(MainDialogTransfer,
     EXPECT_EQ(outcome.box.text.toStdString(),
               platform::FileError::FromSystemError(ENOENT, missing).Description());
     EXPECT_TRUE(outcome.box.okOnly);
-    EXPECT_EQ(outcome.box.owner, &dialog);
+    EXPECT_EQ(outcome.box.owner, &WindowOf(dialog));
     EXPECT_FALSE(outcome.after.doneEnabled);
     EXPECT_FALSE(outcome.after.goEnabled);
     EXPECT_EQ(outcome.result, static_cast<int>(platform::IDCANCEL)) << "Esc still ends the dialog";
@@ -370,11 +372,11 @@ TEST_P(MainDialogEnter, GoesToTheFocusedButtonOrElseToDone) {
         const MainControls controls(*shown);
         controls.file->setText(Text(source));
         controls.target->setText(Text(device + ":"));
-        QWidget* focused = shown->GetDlgItem(enter.focusedControl);
+        QWidget* focused = WindowOf(*shown).GetDlgItem(enter.focusedControl);
         focused->setFocus();
         QTest::keyClick(focused, Qt::Key_Return);
-        openAfterEnter = shown->isVisible();
-        if (openAfterEnter) QTest::keyClick(shown, Qt::Key_Escape);
+        openAfterEnter = WindowOf(*shown).isVisible();
+        if (openAfterEnter) QTest::keyClick(&WindowOf(*shown), Qt::Key_Escape);
     });
     const int result = dialog.DoModal();
 

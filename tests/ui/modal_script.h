@@ -5,7 +5,10 @@
 #include <chrono>
 #include <functional>
 #include <string>
+#include <type_traits>
 #include <vector>
+
+#include "platform/qt/native_window.h"
 
 namespace ui_testing {
 
@@ -27,18 +30,27 @@ class ModalScript {
 
     ModalScript& Then(std::string what, Matcher matches, Action act);
 
-    // A step for the next modal window of class Window.
+    // A step for the next modal window of class Window: a Qt window, or a platform dialog
+    // whose window it is.
     template <class Window>
     ModalScript& On(std::string what, std::function<void(Window*)> act) {
         return Then(
-            std::move(what),
-            [](QWidget* window) { return dynamic_cast<Window*>(window) != nullptr; },
-            [act](QWidget* window) { act(dynamic_cast<Window*>(window)); });
+            std::move(what), [](QWidget* window) { return As<Window>(window) != nullptr; },
+            [act](QWidget* window) { act(As<Window>(window)); });
     }
 
     bool Finished() const { return next_ == steps_.size() && running_.empty(); }
 
   private:
+    template <class Window>
+    static Window* As(QWidget* window) {
+        if constexpr (std::is_base_of_v<platform::Dialog, Window>) {
+            return dynamic_cast<Window*>(platform::DialogOfNativeWindow(window));
+        } else {
+            return dynamic_cast<Window*>(window);
+        }
+    }
+
     struct Step {
         std::string what;
         Matcher matches;

@@ -12,6 +12,8 @@
 
 namespace {
 
+using ui_testing::WindowOf;
+
 using platform::PortInfo;
 using ui_testing::MainControls;
 using ui_testing::ModalScript;
@@ -70,7 +72,7 @@ TEST(PortCompleter, TypingAPrefixOffersTheStableNameAndChoosingItFillsTheBox) {
             engine::DestinationResolver::Resolve(controls.target->text().toStdString());
         EXPECT_EQ(destination.kind, engine::Destination::Kind::LocalDevice);
         EXPECT_EQ(destination.text, kAdapterById);
-        QTest::keyClick(shown, Qt::Key_Escape);
+        QTest::keyClick(&WindowOf(*shown), Qt::Key_Escape);
     });
     dialog.DoModal();
 }
@@ -90,7 +92,7 @@ TEST(PortCompleter, TextThatNoPortStartsWithIsTakenAsTypedWithNothingOffered) {
             EXPECT_FALSE(controls.target->completer()->popup()->isVisible()) << typed;
             EXPECT_EQ(controls.target->text(), typed);
         }
-        QTest::keyClick(shown, Qt::Key_Escape);
+        QTest::keyClick(&WindowOf(*shown), Qt::Key_Escape);
     });
     dialog.DoModal();
 }

@@ -11,6 +11,8 @@
 
 namespace {
 
+using ui_testing::WindowOf;
+
 using ui_testing::MainControls;
 using ui_testing::ModalScript;
 
@@ -30,20 +32,20 @@ TEST(Screenshots, OfTheMainDialogAndTheAboutBox) {
     script
         .On<CDownloadDlg>("the main dialog",
                           [&](CDownloadDlg* shown) {
-                              mainPath = SaveScreenshot(*shown, "main_dialog");
+                              mainPath = SaveScreenshot(WindowOf(*shown), "main_dialog");
                               const MainControls controls(*shown);
                               controls.file->setText("/home/user/firmware/controller-board-v2.hex");
                               controls.target->setText("192.168.1.20");
                               shown->EnableDone(false);
                               shown->EnableGo(false);
                               shown->SetProgress(62);
-                              busyPath = SaveScreenshot(*shown, "main_dialog_sending");
+                              busyPath = SaveScreenshot(WindowOf(*shown), "main_dialog_sending");
                               shown->SendSysCommand(IDM_ABOUT);
-                              QTest::keyClick(shown, Qt::Key_Escape);
+                              QTest::keyClick(&WindowOf(*shown), Qt::Key_Escape);
                           })
         .On<CAboutDlg>("the About box", [&](CAboutDlg* about) {
-            aboutPath = SaveScreenshot(*about, "about_box");
-            QTest::keyClick(about, Qt::Key_Escape);
+            aboutPath = SaveScreenshot(WindowOf(*about), "about_box");
+            QTest::keyClick(&WindowOf(*about), Qt::Key_Escape);
         });
     dialog.DoModal();
 

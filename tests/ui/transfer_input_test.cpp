@@ -16,6 +16,8 @@
 
 namespace {
 
+using ui_testing::WindowOf;
+
 using testing_support::LoopbackReceiver;
 using testing_support::SilentListener;
 using testing_support::TempDir;
@@ -28,7 +30,7 @@ constexpr auto kIntoTheTransfer = std::chrono::milliseconds(100);
 // Whether the dialog is in the middle of a transfer: both buttons grey and no box over it.
 bool Sending(const CDownloadDlg& dialog, const MainControls& controls) {
     return !controls.go->isEnabled() && !controls.done->isEnabled() &&
-           QApplication::activeModalWidget() == &dialog;
+           QApplication::activeModalWidget() == &WindowOf(dialog);
 }
 
 // A device that takes a few kilobytes at a time, so that a few hundred kilobytes take it
@@ -72,25 +74,25 @@ TEST_P(InputDuringATransfer, IsDroppedAndDoesNothingAfterIt) {
         const MainControls controls(*shown);
         controls.file->setText(QString::fromStdString(source));
         controls.target->setText("127.0.0.1");
-        QTimer::singleShot(kIntoTheTransfer, shown, [&] {
+        QTimer::singleShot(kIntoTheTransfer, &WindowOf(*shown), [&] {
             givenWhileSending = Sending(*shown, controls);
             GetParam().give(*shown, controls);
         });
         Click(controls.go);
         doneAfter = controls.done->isEnabled();
         QTest::qWait(100);
-        openAfter = shown->isVisible();
+        openAfter = WindowOf(*shown).isVisible();
         modalAfter = QApplication::activeModalWidget();
         popupAfter = QApplication::activePopupWidget();
         if (popupAfter != nullptr) popupAfter->close();
-        if (openAfter) QTest::keyClick(shown, Qt::Key_Escape);
+        if (openAfter) QTest::keyClick(&WindowOf(*shown), Qt::Key_Escape);
     });
     dialog.DoModal();
 
     EXPECT_TRUE(givenWhileSending) << "the transfer ended before the input was given";
     EXPECT_TRUE(doneAfter) << "the transfer ended well";
     EXPECT_TRUE(openAfter);
-    EXPECT_EQ(modalAfter, &dialog) << "no window opened after the transfer";
+    EXPECT_EQ(modalAfter, &WindowOf(dialog)) << "no window opened after the transfer";
     EXPECT_EQ(popupAfter, nullptr) << "no menu opened after the transfer";
 }
 
@@ -108,8 +110,8 @@ INSTANTIATE_TEST_SUITE_P(
         InputCase{"RightClickOnTheBackground",
                   [](CDownloadDlg& dialog, const MainControls&) {
                       const QPoint background(3, 3);
-                      ASSERT_EQ(dialog.childAt(background), nullptr);
-                      ui_testing::QueueClick(&dialog, background, Qt::RightButton);
+                      ASSERT_EQ(WindowOf(dialog).childAt(background), nullptr);
+                      ui_testing::QueueClick(&WindowOf(dialog), background, Qt::RightButton);
                   }},
         InputCase{"Enter",
                   [](CDownloadDlg&, const MainControls&) { ui_testing::QueueKey(Qt::Key_Return); }},
@@ -117,7 +119,7 @@ INSTANTIATE_TEST_SUITE_P(
                   [](CDownloadDlg&, const MainControls&) { ui_testing::QueueKey(Qt::Key_Escape); }},
         InputCase{"CloseButton",
                   [](CDownloadDlg& dialog, const MainControls&) {
-                      ui_testing::QueueCloseRequest(&dialog);
+                      ui_testing::QueueCloseRequest(&WindowOf(dialog));
                   }}),
     [](const testing::TestParamInfo<InputCase>& info) { return std::string(info.param.name); });
 
@@ -182,14 +184,14 @@ TEST_P(KeysBeforeAFailureBox, NeitherCloseTheBoxNorKeepItFromTakingKeysLater) {
                               const MainControls controls(*shown);
                               controls.file->setText(QString::fromStdString(source));
                               controls.target->setText("127.0.0.1");
-                              QTimer::singleShot(kIntoTheTransfer, shown, [&] {
+                              QTimer::singleShot(kIntoTheTransfer, &WindowOf(*shown), [&] {
                                   pressedWhileSending = Sending(*shown, controls);
                                   ui_testing::QueueKey(Qt::Key_Return);
                                   ui_testing::QueueKey(Qt::Key_Escape);
                                   ui_testing::QueueKey(Qt::Key_Space);
                               });
                               Click(controls.go);
-                              QTest::keyClick(shown, Qt::Key_Escape);
+                              QTest::keyClick(&WindowOf(*shown), Qt::Key_Escape);
                           })
         .On<QMessageBox>("the failure", [&](QMessageBox* box) {
             text = box->text();

@@ -10,15 +10,20 @@
 #include <vector>
 
 #include "engine/transfer_procedure.h"
-#include "platform/qt/dialog.h"
+#include "platform/qt/native_window.h"
 #include "tests/support/quick_settings.h"
 
 namespace ui_testing {
 
+// The Qt window of a dialog, as a test reaches it.
+inline platform::DialogWindow& WindowOf(const platform::Dialog& dialog) {
+    return platform::NativeWindow(dialog);
+}
+
 // Control id of a dialog, as the class the test expects; null when it is not that.
 template <class Widget>
 Widget* ControlOf(const platform::Dialog& dialog, int id) {
-    return qobject_cast<Widget*>(dialog.GetDlgItem(id));
+    return qobject_cast<Widget*>(WindowOf(dialog).GetDlgItem(id));
 }
 
 // What a user sees of a message box.

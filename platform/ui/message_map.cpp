@@ -1,4 +1,4 @@
-#include "platform/qt/message_map.h"
+#include "platform/ui/message_map.h"
 
 namespace platform {
 

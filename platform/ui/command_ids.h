@@ -1,5 +1,15 @@
 #pragma once
 
+// The system headers of some platforms define these names as macros; they are taken back
+// here so that the constants below mean the same in every file that includes this one after
+// such a header.
+#undef IDOK
+#undef IDCANCEL
+#undef SC_MINIMIZE
+#undef SC_MAXIMIZE
+#undef SC_CLOSE
+#undef SC_RESTORE
+
 namespace platform {
 
 // Commands that every dialog knows: the default button's and the cancelling one's.

@@ -1,6 +1,6 @@
-#include "platform/qt/command_target.h"
+#include "platform/ui/command_target.h"
 
-#include "platform/qt/error_report.h"
+#include "platform/ui/error_report.h"
 
 namespace platform {
 

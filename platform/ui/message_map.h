@@ -1,9 +1,10 @@
 #pragma once
 
-#include <QIcon>
 #include <functional>
 #include <initializer_list>
 #include <vector>
+
+#include "platform/ui/icon.h"
 
 namespace platform {
 
@@ -20,7 +21,7 @@ enum class Message {
 // What a message brings to its handler and, for a query, what the handler gives back.
 struct MessageParams {
     unsigned id = 0;
-    QIcon icon;
+    Icon icon;
 };
 
 // One class's table from messages to its handlers. Every class that handles messages keeps
@@ -69,7 +70,7 @@ MessageMap::Entry MapPaint(void (Owner::*handler)()) {
 }
 
 template <class Owner>
-MessageMap::Entry MapQueryDragIcon(QIcon (Owner::*handler)()) {
+MessageMap::Entry MapQueryDragIcon(Icon (Owner::*handler)()) {
     return {Message::QueryDragIcon, 0, [handler](CommandTarget& target, MessageParams& params) {
                 params.icon = (static_cast<Owner&>(target).*handler)();
             }};

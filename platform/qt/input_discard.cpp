@@ -1,9 +1,11 @@
-#include "platform/qt/scoped_input_discard.h"
+#include "platform/qt/input_discard.h"
 
 #include <QCoreApplication>
 #include <QEvent>
 #include <QEventLoop>
 #include <utility>
+
+#include "platform/blocking_hook.h"
 
 namespace platform {
 
@@ -77,10 +79,13 @@ class InputDropper : public QObject {
     }
 };
 
-ScopedInputDiscard::ScopedInputDiscard()
-    : dropper_(std::make_unique<InputDropper>()),
-      hook_([] { QCoreApplication::processEvents(QEventLoop::AllEvents); }) {
-    busyDropper = dropper_.get();
+struct ScopedInputDiscard::Impl {
+    InputDropper dropper;
+    ScopedBlockingHook hook{[] { QCoreApplication::processEvents(QEventLoop::AllEvents); }};
+};
+
+ScopedInputDiscard::ScopedInputDiscard() : impl_(std::make_unique<Impl>()) {
+    busyDropper = &impl_->dropper;
 }
 
 ScopedInputDiscard::~ScopedInputDiscard() {

@@ -1,0 +1,12 @@
+#include "platform/ui/dialog_item.h"
+
+#include <stdexcept>
+
+namespace platform {
+
+DialogItem::Impl& DialogItem::GetImpl() const {
+    if (impl_ == nullptr) throw std::logic_error("a dialog control was used before it was bound");
+    return *impl_;
+}
+
+}  // namespace platform
