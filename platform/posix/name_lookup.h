@@ -1,22 +1,14 @@
 #pragma once
 
-#include <netinet/in.h>
-
 #include <chrono>
 #include <string>
 
+#include "platform/bounded_lookup.h"
+
 namespace platform {
 
-struct LookupResult {
-    bool found = false;
-    in_addr address{};
-    int socketError = 0;  // a Windows Sockets code when not found
-};
-
 // The first IPv4 address of host: a dotted address as it stands, any other text through
-// the system's name service. The lookup runs on a helper thread so that the blocking
-// hook keeps being called every hookInterval; one that has not answered by timeout
-// fails as timed out, and its thread finishes on its own.
+// the system's name service, within timeout as LookUpWithin says.
 LookupResult LookUpIPv4(const std::string& host, std::chrono::milliseconds timeout,
                         std::chrono::milliseconds hookInterval);
 

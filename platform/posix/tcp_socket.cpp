@@ -11,7 +11,6 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <cstdio>
 
 #include "platform/file_error.h"
 #include "platform/hooked_sleep.h"
@@ -20,6 +19,7 @@
 #include "platform/posix/poll_with_hook.h"
 #include "platform/posix/read_within.h"
 #include "platform/posix/write_all.h"
+#include "platform/stall_errors.h"
 
 namespace platform {
 
@@ -69,7 +69,7 @@ bool TcpSocket::Connect(const std::string& host, std::uint16_t port) {
     sockaddr_in peer{};
     peer.sin_family = AF_INET;
     peer.sin_port = htons(port);
-    peer.sin_addr = found.address;
+    peer.sin_addr.s_addr = found.address;
     char text[INET_ADDRSTRLEN] = {};
     ::inet_ntop(AF_INET, &peer.sin_addr, text, sizeof text);
     peerName_ = std::string(text) + ":" + std::to_string(port);
@@ -161,24 +161,13 @@ bool TcpSocket::WaitUntilAcknowledged() {
             lastProgress = Clock::now();
             slice = milliseconds(1);
         } else if (Clock::now() - lastProgress >= limits_.sendStallTimeout) {
-            throw UnacknowledgedError(*now);
+            throw NothingAcknowledgedError(peerName_, *now, limits_.sendStallTimeout, ETIMEDOUT);
         } else {
             slice = std::min(slice * 2, limits_.hookInterval);
         }
         pending = now;
     }
     return peerClosed;
-}
-
-FileError TcpSocket::UnacknowledgedError(std::uint64_t bytes) const {
-    char seconds[32];
-    std::snprintf(seconds, sizeof seconds, "%g",
-                  static_cast<double>(limits_.sendStallTimeout.count()) / 1000.0);
-    return FileError(FileErrorCause::HardIO, peerName_, ETIMEDOUT,
-                     "The device did not acknowledge the last " + std::to_string(bytes) +
-                         " bytes sent within " + seconds +
-                         " s, so they may not have arrived; the link may be down or the "
-                         "device may have stopped.");
 }
 
 void TcpSocket::WaitForPeerClose() {

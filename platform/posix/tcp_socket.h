@@ -53,7 +53,6 @@ class TcpSocket : public TcpConnection {
     bool DiscardWhatArrived();
     bool WaitUntilAcknowledged();
     void WaitForPeerClose();
-    FileError UnacknowledgedError(std::uint64_t bytes) const;
 
     WaitLimits limits_;
     bool keepIncoming_;

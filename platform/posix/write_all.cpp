@@ -9,12 +9,12 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <cstdio>
 #include <optional>
 
 #include "platform/file_error.h"
 #include "platform/hooked_sleep.h"
 #include "platform/posix/poll_with_hook.h"
+#include "platform/stall_errors.h"
 
 namespace platform {
 
@@ -92,14 +92,6 @@ void WaitBlind(const WritePolicy& policy, milliseconds timeout) {
     SleepWithHook(std::min({timeout, policy.hookInterval, kBlindRetry}), policy.hookInterval);
 }
 
-FileError StallError(const std::string& path, milliseconds stall) {
-    char seconds[32];
-    std::snprintf(seconds, sizeof seconds, "%g", static_cast<double>(stall.count()) / 1000.0);
-    return FileError(FileErrorCause::HardIO, path, ETIMEDOUT,
-                     std::string("The device accepted no data for ") + seconds +
-                         " s; it may be switched off, disconnected or holding off flow control.");
-}
-
 }  // namespace
 
 void WriteAll(int fd, const char* data, size_t count, const std::string& path,
@@ -126,7 +118,8 @@ void WriteAll(int fd, const char* data, size_t count, const std::string& path,
         const auto now = Clock::now();
         if (!stalledSince) stalledSince = now;
         const auto waited = std::chrono::duration_cast<milliseconds>(now - *stalledSince);
-        if (waited >= policy.stallTimeout) throw StallError(path, policy.stallTimeout);
+        if (waited >= policy.stallTimeout)
+            throw NothingAcceptedError(path, policy.stallTimeout, ETIMEDOUT);
         if (pollSaidReady) ++readyButRefused;
         // A descriptor that failed shows as ready too: the next write tells how. Twice ready
         // and refused is no race with another writer but a poll that cannot tell.

@@ -1,0 +1,16 @@
+#pragma once
+
+#include <chrono>
+#include <string>
+
+#include "platform/bounded_lookup.h"
+
+namespace platform {
+
+// The first IPv4 address of host, UTF-8: a dotted address as it stands, any other text
+// through the system's name service (which also takes international names), within timeout
+// as LookUpWithin says.
+LookupResult LookUpIPv4(const std::string& host, std::chrono::milliseconds timeout,
+                        std::chrono::milliseconds hookInterval);
+
+}  // namespace platform
