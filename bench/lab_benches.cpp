@@ -11,14 +11,14 @@
 #include "bench/silent_ui.h"
 #include "engine/transfer_procedure.h"
 #include "lab/device_lab.h"
-#include "send/sha256.h"
+#include "platform/sha256.h"
 
 namespace bench {
 
 namespace {
 
 std::string DigestOf(const std::string& bytes) {
-    sender::Sha256 hash;
+    platform::Sha256 hash;
     hash.Update(bytes.data(), bytes.size());
     return hash.HexDigest();
 }

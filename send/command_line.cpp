@@ -183,6 +183,9 @@ void DescribeDeviceOptions(CLI::App& app, Options& options, RawOptions& raw) {
 
 void Describe(CLI::App& app, Options& options, RawOptions& raw) {
     app.description(kDescription);
+    // The same command line on every system: a FILE or TARGET that starts with a slash is
+    // no option on Windows either.
+    app.allow_windows_style_options(false);
     app.failure_message([](const CLI::App*, const CLI::Error& error) {
         return std::string("brindlecast-send: ") + error.what() +
                "\nRun with --help for more information.\n";

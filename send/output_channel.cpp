@@ -1,14 +1,13 @@
 #include "send/output_channel.h"
 
 #include "platform/file_error.h"
-#include "platform/posix/write_all.h"
 
 namespace sender {
 
 bool OutputChannel::Write(const std::string& text) {
     std::lock_guard<std::mutex> lock(mutex_);
     try {
-        platform::WriteAll(fd_, text.data(), text.size(), "standard output");
+        platform::WriteStandardStream(stream_, text.data(), text.size());
         return true;
     } catch (const platform::FileError&) {
         // Where this channel itself fails there is nowhere to say so; the caller decides

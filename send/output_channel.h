@@ -3,21 +3,23 @@
 #include <mutex>
 #include <string>
 
+#include "platform/standard_stream.h"
+
 namespace sender {
 
 // Standard output or standard error, written whole text by whole text from any thread, so
 // that lines from transfers running side by side never mix.
 class OutputChannel {
   public:
-    explicit OutputChannel(int fd) : fd_(fd) {}
+    explicit OutputChannel(platform::StandardStream stream) : stream_(stream) {}
 
     // Returns false when not everything could be written; the channel keeps that.
     bool Write(const std::string& text);
     bool Failed() const;
-    int Descriptor() const { return fd_; }
+    platform::StandardStream Stream() const { return stream_; }
 
   private:
-    int fd_;
+    platform::StandardStream stream_;
     mutable std::mutex mutex_;
     bool failed_ = false;
 };

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "engine/destination_stream.h"
-#include "platform/posix/unique_fd.h"
+#include "platform/output_file.h"
 #include "platform/wait_limits.h"
 
 namespace sender {
@@ -16,30 +16,21 @@ class OutputFileStream : public engine::DestinationStream {
     // Opens path without changing it; raises a FileError when it cannot be opened.
     static std::unique_ptr<OutputFileStream> Open(const std::string& path,
                                                   platform::WaitLimits limits);
-    ~OutputFileStream() override;
 
     // Drops what a regular file held before; raises a FileError when it cannot.
-    void Truncate();
+    void Truncate() { file_->Truncate(); }
 
-    void Write(const char* bytes, size_t count) override;
+    void Write(const char* bytes, size_t count) override { file_->Write(bytes, count); }
     void Flush() override {}
     // Makes a regular file durable and closes it; standard output stays open.
-    void Close() override;
-    bool WritesTo(const std::string& path) const override;
-
-    // The name errors and reports use: the path, or "standard output".
-    const std::string& Name() const { return name_; }
+    void Close() override { file_->Close(); }
+    bool WritesTo(const std::string& path) const override { return file_->IsSameFileAs(path); }
 
   private:
-    OutputFileStream(platform::UniqueFd owned, int fd, std::string name,
-                     platform::WaitLimits limits);
+    explicit OutputFileStream(std::unique_ptr<platform::OutputFile> file)
+        : file_(std::move(file)) {}
 
-    platform::UniqueFd owned_;
-    int fd_;
-    std::string name_;
-    platform::WaitLimits limits_;
-    bool regular_ = false;
-    bool open_ = true;
+    std::unique_ptr<platform::OutputFile> file_;
 };
 
 }  // namespace sender

@@ -1,19 +1,17 @@
 #include "send/port_listing.h"
 
-#include <unistd.h>
-
 #include <string>
 
 #include "platform/file_error.h"
-#include "platform/posix/port_list.h"
-#include "platform/posix/port_list_format.h"
+#include "platform/port_list.h"
+#include "platform/port_list_format.h"
 #include "send/exit_status.h"
 #include "send/output_channel.h"
 
 namespace sender {
 
 int ListPorts(bool json) {
-    OutputChannel out(STDOUT_FILENO);
+    OutputChannel out(platform::StandardStream::Output);
     try {
         const std::vector<platform::PortInfo> ports = platform::ListPorts();
         if (json) {
@@ -24,7 +22,7 @@ int ListPorts(bool json) {
             out.Write(text);
         }
     } catch (const platform::FileError& error) {
-        OutputChannel(STDERR_FILENO)
+        OutputChannel(platform::StandardStream::Error)
             .Write("brindlecast-send: the ports cannot be listed: " + error.Description() + "\n");
         return Code(ExitStatus::TargetFailed);
     }

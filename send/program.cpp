@@ -1,8 +1,5 @@
 #include "send/program.h"
 
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
@@ -15,8 +12,11 @@
 #include <vector>
 
 #include "platform/file_error.h"
+#include "platform/interruption_watch.h"
 #include "platform/sockets_init.h"
+#include "platform/sockets_init_failure.h"
 #include "platform/source_file.h"
+#include "platform/terminal.h"
 #include "send/check/report_text.h"
 #include "send/command_line.h"
 #include "send/exit_status.h"
@@ -40,8 +40,9 @@ constexpr char kPrefix[] = "brindlecast-send: ";
 
 std::string AbsolutePath(const std::string& path) {
     std::error_code failed;
-    const std::filesystem::path absolute = std::filesystem::absolute(path, failed);
-    return failed ? path : absolute.string();
+    const std::filesystem::path absolute =
+        std::filesystem::absolute(std::filesystem::u8path(path), failed);
+    return failed ? path : absolute.u8string();
 }
 
 // The source is read twice, once for the check and once per target, each time by position.
@@ -53,9 +54,9 @@ std::optional<std::string> WhyNotReadableTwice(const platform::SourceFile& sourc
            "and once for each target, so it cannot be a pipe or a device.";
 }
 
-bool StandardErrorIsLive() {
+bool LinesCanBeRedrawn(const platform::CursorControl& cursor) {
     const char* terminal = std::getenv("TERM");
-    return ::isatty(STDERR_FILENO) == 1 && !(terminal && std::strcmp(terminal, "dumb") == 0);
+    return cursor.Available() && !(terminal && std::strcmp(terminal, "dumb") == 0);
 }
 
 std::string Joined(const std::vector<std::string>& lines) {
@@ -93,8 +94,8 @@ class Run {
     const Options& options_;
     const std::vector<Target> targets_;
     const Clock::time_point started_ = Clock::now();
-    OutputChannel out_{STDOUT_FILENO};
-    OutputChannel err_{STDERR_FILENO};
+    OutputChannel out_{platform::StandardStream::Output};
+    OutputChannel err_{platform::StandardStream::Error};
     std::optional<TransferLog> log_;
     std::atomic<bool> logFailed_{false};
     LogFacts facts_;
@@ -130,8 +131,7 @@ ExitStatus Run::WithSource(platform::SourceFile& source) {
     } catch (const platform::FileError& error) {
         return EndUnsent(ExitStatus::SourceUnreadable, error.Description());
     } catch (const Interrupted&) {
-        return EndUnsent(ExitStatus::Interrupted,
-                         std::string("Interrupted by ") + SignalWatch::SignalName() + ".");
+        return EndUnsent(ExitStatus::Interrupted, InterruptionText());
     }
     summary_.size = facts_.size = inspection.size;
     summary_.sha256 = facts_.sha256 = inspection.sha256;
@@ -180,7 +180,8 @@ ExitStatus Run::SendAll(platform::SharedSource& source, std::uint64_t streamByte
     if (options_.verbosity != Verbosity::Quiet)
         job.say = [this](const std::string& text) { Say(text); };
     std::deque<TargetProgress> progress(targets_.size());
-    ProgressDisplay display(err_, StandardErrorIsLive(), options_.verbosity, targets_, progress,
+    const platform::CursorControl cursor(err_.Stream());
+    ProgressDisplay display(err_, LinesCanBeRedrawn(cursor), options_.verbosity, targets_, progress,
                             streamBytes);
     summary_.results = SendToAll(
         job, targets_, progress, options_.jobs, [&](std::size_t index, const TargetResult& result) {
@@ -231,7 +232,7 @@ ExitStatus Run::EndUnsent(ExitStatus status, const std::string& why) {
 }
 
 ExitStatus Run::Finish(ExitStatus status) {
-    if (SignalWatch::Requested()) status = Combine(status, ExitStatus::Interrupted);
+    if (platform::InterruptionWatch::Requested()) status = Combine(status, ExitStatus::Interrupted);
     if (logFailed_) status = Combine(status, ExitStatus::TargetFailed);
     if (options_.json) {
         summary_.status = status;
@@ -250,21 +251,23 @@ ExitStatus Run::Finish(ExitStatus status) {
 int RunProgram(int argc, const char* const* argv) {
     const ParsedCommandLine parsed = ParseCommandLine(argc, argv);
     if (!parsed.options) {
-        OutputChannel(STDOUT_FILENO).Write(parsed.standardOutput);
-        OutputChannel(STDERR_FILENO).Write(parsed.standardError);
+        OutputChannel(platform::StandardStream::Output).Write(parsed.standardOutput);
+        OutputChannel(platform::StandardStream::Error).Write(parsed.standardError);
         return parsed.exitCode;
     }
     if (parsed.options->list) return ListPorts(parsed.options->json);
     if (!platform::InitSockets()) {
-        OutputChannel(STDERR_FILENO).Write(std::string(kPrefix) + "SIGPIPE cannot be ignored.\n");
+        OutputChannel(platform::StandardStream::Error)
+            .Write(std::string(kPrefix) + platform::SocketsInitFailureText() + "\n");
         return Code(ExitStatus::TargetFailed);
     }
-    const SignalWatch signals;
+    const platform::InterruptionWatch interruptions;
     try {
         return Code(Run(*parsed.options).Execute());
     } catch (const std::exception& error) {
         // Only a failure of the program itself gets here, such as memory running out.
-        OutputChannel(STDERR_FILENO).Write(std::string(kPrefix) + error.what() + "\n");
+        OutputChannel(platform::StandardStream::Error)
+            .Write(std::string(kPrefix) + error.what() + "\n");
         return Code(ExitStatus::TargetFailed);
     }
 }

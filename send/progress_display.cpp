@@ -1,9 +1,8 @@
 #include "send/progress_display.h"
 
-#include <sys/ioctl.h>
-
 #include <chrono>
 
+#include "platform/terminal.h"
 #include "send/progress_text.h"
 
 namespace sender {
@@ -12,12 +11,6 @@ namespace {
 
 constexpr std::chrono::milliseconds kRedrawInterval{100};
 constexpr std::size_t kDefaultWidth = 80;
-
-std::size_t TerminalWidth(int fd) {
-    winsize size{};
-    if (::ioctl(fd, TIOCGWINSZ, &size) == 0 && size.ws_col > 0) return size.ws_col;
-    return kDefaultWidth;
-}
 
 // A line that wraps would break moving back over the live lines: cut it to the terminal's
 // width, never inside a UTF-8 sequence.
@@ -42,7 +35,7 @@ ProgressDisplay::ProgressDisplay(OutputChannel& channel, bool live, Verbosity ve
       targets_(targets),
       progress_(progress),
       streamBytes_(streamBytes),
-      width_(TerminalWidth(channel.Descriptor())) {
+      width_(platform::TerminalColumns(channel.Stream(), kDefaultWidth)) {
     if (live_) redrawer_ = std::thread([this] { RedrawUntilFinished(); });
 }
 

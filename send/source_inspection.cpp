@@ -3,9 +3,9 @@
 #include <optional>
 #include <vector>
 
+#include "platform/sha256.h"
 #include "send/check/check_source.h"
 #include "send/interruption.h"
-#include "send/sha256.h"
 #include "send/stream_length.h"
 
 namespace sender {
@@ -27,11 +27,11 @@ void ReadWhole(platform::ByteSource& source, const check::ByteObserver& observer
 
 SourceInspection InspectSource(platform::SharedSource& source, const std::string& path,
                                engine::FileKind kind, bool runCheck, bool digest) {
-    std::optional<Sha256> sha256;
+    std::optional<platform::Sha256> sha256;
     if (digest) sha256.emplace();
     StreamLength length(kind);
     const check::ByteObserver observer = [&](const char* bytes, size_t count) {
-        SignalWatch::ThrowIfRequested();
+        ThrowIfInterrupted();
         if (sha256) sha256->Update(bytes, count);
         length.Take(bytes, count);
     };

@@ -2,7 +2,7 @@
 
 #include "engine/destination_resolver.h"
 #include "platform/device_names.h"
-#include "platform/posix/usb_target.h"
+#include "platform/usb_target.h"
 
 namespace sender {
 

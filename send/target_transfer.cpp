@@ -1,7 +1,5 @@
 #include "send/target_transfer.h"
 
-#include <unistd.h>
-
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -12,12 +10,12 @@
 #include "engine/source_sender.h"
 #include "platform/blocking_hook.h"
 #include "platform/device_names.h"
+#include "platform/device_wait.h"
 #include "platform/file_error.h"
 #include "platform/line_reader.h"
 #include "platform/not_a_serial_line.h"
-#include "platform/posix/device_wait.h"
-#include "platform/posix/usb_target.h"
-#include "platform/posix/usb_target_wait.h"
+#include "platform/usb_target.h"
+#include "platform/usb_target_wait.h"
 #include "send/connect_failure_text.h"
 #include "send/counting_stream.h"
 #include "send/interruption.h"
@@ -44,6 +42,10 @@ void RefuseTheSource(const engine::DestinationStream& stream, const SendJob& job
 }
 
 std::unique_ptr<engine::DestinationStream> OpenOutput(const SendJob& job, const Target& target) {
+    // Where the system denies the source to writers, opening it would already fail, with
+    // words that blame another program.
+    if (target.text != "-" && job.source->IsSameFileAs(target.text))
+        throw SourceAsTarget(job, target);
     std::unique_ptr<OutputFileStream> output =
         OutputFileStream::Open(target.text, job.settings.limits);
     // Truncating first would destroy the source before the refusal.
@@ -52,7 +54,10 @@ std::unique_ptr<engine::DestinationStream> OpenOutput(const SendJob& job, const 
     return output;
 }
 
-int AccessFor(const SendJob& job) { return job.pacing.ReadsAnswers() ? R_OK | W_OK : W_OK; }
+int AccessFor(const SendJob& job) {
+    return job.pacing.ReadsAnswers() ? platform::kReadAccess | platform::kWriteAccess
+                                     : platform::kWriteAccess;
+}
 
 // The local device a target names, once it is there: a usb: identity becomes its port's
 // path; with --wait, a device that is not plugged in or not yet accessible is waited for.
@@ -136,7 +141,7 @@ class LineCounter : public engine::LineObserver {
     explicit LineCounter(AcknowledgementSampler& sampler) : sampler_(sampler) {}
     void LineSent(std::uint64_t, std::uint64_t lines) override {
         lines_ = lines;
-        SignalWatch::ThrowIfRequested();
+        ThrowIfInterrupted();
         // A system call a line would cost a third of the throughput.
         if (lines % 1024 == 0) sampler_.Sample();
     }
@@ -149,7 +154,7 @@ class LineCounter : public engine::LineObserver {
 
 void Send(const SendJob& job, const Target& target, TargetProgress& progress,
           AcknowledgementSampler& sampler, LineCounter& lines) {
-    SignalWatch::ThrowIfRequested();
+    ThrowIfInterrupted();
     const std::unique_ptr<engine::DestinationStream> stream = OpenTarget(job, target);
     // The header would overwrite the start of the source before anything else could stop it.
     RefuseTheSource(*stream, job, target);
@@ -168,7 +173,7 @@ void Send(const SendJob& job, const Target& target, TargetProgress& progress,
 TargetResult SendToTarget(const SendJob& job, const Target& target, TargetProgress& progress) {
     AcknowledgementSampler sampler(progress);
     const platform::ScopedBlockingHook whileWaiting([&sampler] {
-        SignalWatch::ThrowIfRequested();
+        ThrowIfInterrupted();
         sampler.Sample();
     });
     progress.Start();
@@ -178,7 +183,7 @@ TargetResult SendToTarget(const SendJob& job, const Target& target, TargetProgre
         Send(job, target, progress, sampler, lines);
     } catch (const Interrupted&) {
         result.status = ExitStatus::Interrupted;
-        result.error = std::string("Interrupted by ") + SignalWatch::SignalName() + ".";
+        result.error = InterruptionText();
     } catch (const platform::NotASerialLine& notALine) {
         // Options that do not fit the target are the user's to mend, as any usage error.
         result.status = ExitStatus::Usage;

@@ -3,7 +3,7 @@
 #include <optional>
 #include <string_view>
 
-#include "platform/posix/port_info.h"
+#include "platform/port_info.h"
 
 namespace platform {
 

@@ -1,6 +1,6 @@
 #include "platform/posix/port_list.h"
 
-#include "platform/posix/port_order.h"
+#include "platform/port_order.h"
 #include "platform/posix/udev_ports.h"
 #include "platform/posix/udev_running.h"
 

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/posix/port_info.h"
+#include "platform/port_info.h"
 
 namespace platform {
 

@@ -5,7 +5,7 @@
 #include <functional>
 #include <vector>
 
-#include "platform/posix/port_info.h"
+#include "platform/port_info.h"
 #include "platform/ui/port_completer.h"
 
 namespace platform {

@@ -2,12 +2,20 @@
 
 #include <optional>
 
+#include "platform/win32/port_names.h"
 #include "platform/win32/unique_handle.h"
 #include "platform/win32/wide_text.h"
 
 namespace platform {
 
 namespace {
+
+bool IsSlash(char c) { return c == '\\' || c == '/'; }
+
+bool IsInDeviceNamespace(const std::string& path) {
+    return path.size() >= 4 && IsSlash(path[0]) && IsSlash(path[1]) && path[2] == '.' &&
+           IsSlash(path[3]);
+}
 
 bool SameIdentity(const BY_HANDLE_FILE_INFORMATION& one, const BY_HANDLE_FILE_INFORMATION& other) {
     return one.dwVolumeSerialNumber == other.dwVolumeSerialNumber &&
@@ -18,6 +26,10 @@ bool SameIdentity(const BY_HANDLE_FILE_INFORMATION& one, const BY_HANDLE_FILE_IN
 
 bool IsSameFile(HANDLE handle, const std::string& path) {
     if (::GetFileType(handle) != FILE_TYPE_DISK) return false;
+    // Nor is a name in the device namespace (\\.\pipe\..., \\.\COM12) or a port's name a
+    // file: opening it to look would take a pipe's instance or open the port.
+    if (IsInDeviceNamespace(path) || IsSerialPortName(path) || IsPrinterPortName(path))
+        return false;
     const std::optional<std::wstring> wide = WideFromUtf8(path);
     if (!wide || wide->find(L'\0') != std::wstring::npos) return false;
     // No access asked, and every kind of sharing granted: looking disturbs no one who has

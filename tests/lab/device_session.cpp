@@ -9,8 +9,8 @@
 #include <cstring>
 #include <stdexcept>
 
-#include "send/sha256.h"
 #include "lab/stream_checker.h"
+#include "platform/sha256.h"
 
 namespace lab {
 
@@ -70,7 +70,7 @@ ServedConnection ServeConnection(platform::UniqueFd connection, int number, cons
     StreamChecker checker([&] {
         if (!behaviour.answer.empty()) SendAnswer(connection.Get(), behaviour.answer);
     });
-    sender::Sha256 hash;
+    platform::Sha256 hash;
     Verdict verdict;
     verdict.connection = number;
     verdict.peer = peer;

@@ -1,4 +1,4 @@
-#include "platform/posix/device_wait.h"
+#include "platform/device_wait.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>

@@ -1,4 +1,4 @@
-#include "platform/posix/port_list_format.h"
+#include "platform/port_list_format.h"
 
 #include <gtest/gtest.h>
 

@@ -9,8 +9,8 @@
 #include <set>
 #include <tuple>
 
-#include "platform/posix/port_list_format.h"
-#include "platform/posix/port_order.h"
+#include "platform/port_list_format.h"
+#include "platform/port_order.h"
 #include "platform/posix/udev_ports.h"
 #include "platform/posix/udev_running.h"
 #include "ports/sysfs_fixture.h"

@@ -1,4 +1,4 @@
-#include "platform/posix/usb_target.h"
+#include "platform/usb_target.h"
 
 #include <gtest/gtest.h>
 

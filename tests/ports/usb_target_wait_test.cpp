@@ -1,4 +1,4 @@
-#include "platform/posix/usb_target_wait.h"
+#include "platform/usb_target_wait.h"
 
 #include <gtest/gtest.h>
 

@@ -1,14 +1,12 @@
 #pragma once
 
-#include <fcntl.h>
-
 #include <cstdio>
+#include <memory>
 #include <stdexcept>
 #include <string>
 
 #include "engine/file_kind.h"
-#include "platform/posix/descriptor_source.h"
-#include "platform/posix/unique_fd.h"
+#include "platform/shared_source.h"
 #include "send/check/check_source.h"
 
 namespace testing_support {
@@ -33,9 +31,8 @@ inline std::string Record(int type, const std::string& addressAndData) {
 inline check::CheckReport CheckFile(const std::string& path, const std::string& displayName,
                                     engine::FileKind kind,
                                     const check::CheckOptions& options = {}) {
-    platform::DescriptorSource source(
-        platform::UniqueFd(::open(path.c_str(), O_RDONLY | O_CLOEXEC)), displayName);
-    return check::CheckSource(source, displayName, kind, options);
+    const std::unique_ptr<platform::SharedSource> source = platform::OpenSharedSource(path);
+    return check::CheckSource(*source, displayName, kind, options);
 }
 
 }  // namespace testing_support

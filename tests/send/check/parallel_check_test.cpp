@@ -13,7 +13,6 @@
 #include <vector>
 
 #include "check_fixtures.h"
-#include "platform/posix/unique_fd.h"
 #include "platform/shared_source.h"
 #include "send/check/check_source.h"
 #include "send/check/report_text.h"

@@ -1,4 +1,4 @@
-#include "platform/posix/port_list_format.h"
+#include "platform/port_list_format.h"
 
 #include <nlohmann/json.hpp>
 
@@ -32,6 +32,7 @@ std::string AccessText(const PortInfo& port) {
 std::string PortLine(const PortInfo& port) {
     std::string line =
         port.byIdPath.empty() ? port.devicePath : port.byIdPath + " (" + port.devicePath + ")";
+    if (!port.friendlyName.empty()) line += "  name " + Quoted(port.friendlyName);
     if (port.kind == PortKind::Parallel) line += "  parallel";
     if (!port.vendorId.empty()) line += "  usb " + port.vendorId + ":" + port.productId;
     if (!port.manufacturer.empty()) line += "  manufacturer " + Quoted(port.manufacturer);
@@ -55,7 +56,7 @@ std::vector<std::string> FormatPortLines(const std::vector<PortInfo>& ports) {
 std::string FormatPortsJson(const std::vector<PortInfo>& ports) {
     Json list = Json::array();
     for (const PortInfo& port : ports) {
-        list.push_back({
+        Json object = {
             {"kind", port.kind == PortKind::Serial ? "serial" : "parallel"},
             {"path", port.devicePath},
             {"by_id", TextOrNull(port.byIdPath)},
@@ -68,7 +69,9 @@ std::string FormatPortsJson(const std::vector<PortInfo>& ports) {
             {"accessible", port.access == PortAccess::Allowed},
             {"node_exists", port.access != PortAccess::NoNode},
             {"access_group", TextOrNull(port.accessGroup)},
-        });
+        };
+        if (!port.friendlyName.empty()) object["friendly_name"] = port.friendlyName;
+        list.push_back(std::move(object));
     }
     return Dump(list, 2);
 }

@@ -1,4 +1,4 @@
-#include "platform/posix/port_order.h"
+#include "platform/port_order.h"
 
 #include <algorithm>
 #include <cctype>

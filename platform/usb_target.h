@@ -4,7 +4,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/posix/port_info.h"
+#include "platform/port_info.h"
 
 namespace platform {
 

@@ -7,7 +7,7 @@ namespace platform {
 enum class PortKind { Serial, Parallel };
 
 // Whether this user may open a port for reading and writing, as its device node's owner,
-// group and mode say.
+// group and mode say (on Windows every user may open a port that is present).
 enum class PortAccess {
     Allowed,
     // Membership of accessGroup would give access.
@@ -22,7 +22,8 @@ enum class PortAccess {
 // are empty.
 struct PortInfo {
     PortKind kind = PortKind::Serial;
-    // The kernel's device node, such as /dev/ttyUSB0.
+    // The name that opens it: the kernel's device node, such as /dev/ttyUSB0, or the
+    // Windows device name, such as COM3.
     std::string devicePath;
     // The stable name under /dev/serial/by-id/ that survives a replug, where udev made one.
     std::string byIdPath;
@@ -35,6 +36,8 @@ struct PortInfo {
     std::string driver;
     PortAccess access = PortAccess::NoNode;
     std::string accessGroup;
+    // The name the system shows the user for it, such as "USB Serial Port (COM3)" (Windows).
+    std::string friendlyName{};
 };
 
 }  // namespace platform

@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "platform/posix/port_info.h"
+#include "platform/port_info.h"
 
 namespace platform {
 

@@ -1,10 +1,10 @@
-#include "platform/posix/usb_target.h"
+#include "platform/usb_target.h"
 
 #include <algorithm>
 #include <cctype>
 
 #include "platform/file_error.h"
-#include "platform/posix/port_list.h"
+#include "platform/port_list.h"
 
 namespace platform {
 

@@ -1,10 +1,10 @@
-#include "send/interruption.h"
+#include "platform/interruption_watch.h"
 
 #include <signal.h>
 
 #include <atomic>
 
-namespace sender {
+namespace platform {
 
 namespace {
 
@@ -30,20 +30,20 @@ void Install(int signal, struct sigaction* saved) {
 
 }  // namespace
 
-SignalWatch::SignalWatch() {
+InterruptionWatch::InterruptionWatch() {
     arrived = 0;
     Install(SIGINT, &savedInterrupt);
     Install(SIGTERM, &savedTerminate);
 }
 
-SignalWatch::~SignalWatch() {
+InterruptionWatch::~InterruptionWatch() {
     ::sigaction(SIGINT, &savedInterrupt, nullptr);
     ::sigaction(SIGTERM, &savedTerminate, nullptr);
 }
 
-bool SignalWatch::Requested() { return arrived.load(std::memory_order_relaxed) != 0; }
+bool InterruptionWatch::Requested() { return arrived.load(std::memory_order_relaxed) != 0; }
 
-const char* SignalWatch::SignalName() {
+const char* InterruptionWatch::RequestName() {
     switch (arrived.load()) {
         case SIGINT:
             return "SIGINT";
@@ -54,8 +54,4 @@ const char* SignalWatch::SignalName() {
     }
 }
 
-void SignalWatch::ThrowIfRequested() {
-    if (Requested()) throw Interrupted();
-}
-
-}  // namespace sender
+}  // namespace platform

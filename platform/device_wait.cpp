@@ -1,17 +1,10 @@
-#include "platform/posix/device_wait.h"
-
-#include <fcntl.h>
-#include <poll.h>
+#include "platform/device_wait.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <optional>
 
+#include "platform/device_events.h"
 #include "platform/file_error.h"
-#include "platform/hooked_sleep.h"
-#include "platform/posix/poll_with_hook.h"
-#include "platform/posix/udev_handles.h"
-#include "platform/posix/udev_running.h"
 
 namespace platform {
 
@@ -19,31 +12,6 @@ using Clock = std::chrono::steady_clock;
 using std::chrono::milliseconds;
 
 namespace {
-
-// A listener for udev's events, which are sent after udev has made a node and applied its
-// rules; empty where udev does not run or the listener cannot start.
-class UdevEvents {
-  public:
-    UdevEvents() {
-        if (!UdevRunning()) return;
-        context_.reset(udev_new());
-        if (!context_) return;
-        monitor_.reset(udev_monitor_new_from_netlink(context_.get(), "udev"));
-        if (monitor_ && udev_monitor_enable_receiving(monitor_.get()) != 0) monitor_.reset();
-    }
-
-    int Fd() const { return monitor_ ? udev_monitor_get_fd(monitor_.get()) : -1; }
-
-    // Takes every event that has arrived; each only says that it is time to look again.
-    void Drain() {
-        while (const UdevDevice device{udev_monitor_receive_device(monitor_.get())}) {
-        }
-    }
-
-  private:
-    UdevContext context_;
-    UdevMonitor monitor_;
-};
 
 std::string SecondsText(milliseconds timeout) {
     const auto tenths = (timeout.count() + 50) / 100;
@@ -53,8 +21,8 @@ std::string SecondsText(milliseconds timeout) {
 }
 
 const char* AccessWord(int accessMode) {
-    const bool reads = (accessMode & R_OK) != 0;
-    const bool writes = (accessMode & W_OK) != 0;
+    const bool reads = (accessMode & kReadAccess) != 0;
+    const bool writes = (accessMode & kWriteAccess) != 0;
     return reads && writes ? "readable and writable" : reads ? "readable" : "writable";
 }
 
@@ -62,29 +30,21 @@ FileError TimedOut(const std::string& path, DeviceWaitReason reason, millisecond
                    int accessMode) {
     const std::string within = " within " + SecondsText(timeout) + ".";
     if (reason == DeviceWaitReason::Appear)
-        return FileError(FileErrorCause::FileNotFound, path, ENOENT, "It did not appear" + within);
-    return FileError(FileErrorCause::AccessDenied, path, EACCES,
+        return FileError(FileErrorCause::FileNotFound, path, 0, "It did not appear" + within);
+    return FileError(FileErrorCause::AccessDenied, path, 0,
                      std::string("It did not become ") + AccessWord(accessMode) + within);
 }
 
 }  // namespace
-
-std::optional<DeviceWaitReason> DeviceObstacle(const std::string& path, int accessMode) {
-    if (::faccessat(AT_FDCWD, path.c_str(), accessMode, AT_EACCESS) == 0) return std::nullopt;
-    const int error = errno;
-    if (error == ENOENT) return DeviceWaitReason::Appear;
-    if (error == EACCES || error == EPERM) return DeviceWaitReason::BecomeAccessible;
-    throw FileError::FromSystemError(error, path);
-}
 
 void WaitWhileObstructed(const ObstacleCheck& check, milliseconds timeout,
                          const DeviceWaitReport& report, const DeviceWaitOptions& options) {
     auto obstacle = check();
     if (!obstacle) return;
     const auto deadline = Clock::now() + timeout;
-    UdevEvents events;
+    DeviceEvents events;
     const milliseconds recheck =
-        events.Fd() >= 0 ? options.eventRecheckInterval : options.pollInterval;
+        events.Arrive() ? options.eventRecheckInterval : options.pollInterval;
     std::optional<Obstacle> reported;
     while (obstacle) {
         if (obstacle != reported && report) report(obstacle->path, obstacle->reason);
@@ -93,12 +53,7 @@ void WaitWhileObstructed(const ObstacleCheck& check, milliseconds timeout,
         if (remaining <= milliseconds::zero())
             throw TimedOut(obstacle->path, obstacle->reason, timeout, options.accessMode);
         const milliseconds slice = std::min(remaining, recheck);
-        if (events.Fd() >= 0) {
-            if (PollWithHook(events.Fd(), POLLIN, slice, true, options.hookInterval) & POLLIN)
-                events.Drain();
-        } else {
-            SleepWithHook(slice, options.hookInterval);
-        }
+        events.WaitUpTo(slice, options.hookInterval);
         obstacle = check();
     }
 }

@@ -1,13 +1,16 @@
 #pragma once
 
-#include <unistd.h>
-
 #include <chrono>
 #include <functional>
 #include <optional>
 #include <string>
 
 namespace platform {
+
+// What a device is to be opened for, alone or together; the values are those of POSIX's
+// access().
+inline constexpr int kReadAccess = 4;
+inline constexpr int kWriteAccess = 2;
 
 enum class DeviceWaitReason {
     // The path does not exist yet.
@@ -21,11 +24,11 @@ enum class DeviceWaitReason {
 using DeviceWaitReport = std::function<void(const std::string& path, DeviceWaitReason reason)>;
 
 struct DeviceWaitOptions {
-    // What the caller will open the device for, as access() takes it.
-    int accessMode = W_OK;
-    // How often the path is looked at again: without udev this is the only way to notice
-    // it; with udev, its events wake the wait at once and this catches what no event
-    // announces (a file another program makes, a mode changed by hand).
+    // What the caller will open the device for: kReadAccess, kWriteAccess or both.
+    int accessMode = kWriteAccess;
+    // How often the path is looked at again: without device events (udev's) this is the
+    // only way to notice it; with them, they wake the wait at once and this catches what no
+    // event announces (a file another program makes, a mode changed by hand).
     std::chrono::milliseconds pollInterval{100};
     std::chrono::milliseconds eventRecheckInterval{250};
     // The longest time between two calls of the blocking hook.
@@ -63,6 +66,7 @@ void WaitWhileObstructed(const ObstacleCheck& check, std::chrono::milliseconds t
 
 // What a terminal says while waiting, such as "waiting for /dev/ttyUSB0 to appear" or
 // "waiting for /dev/ttyUSB0 to become writable".
-std::string DeviceWaitText(const std::string& path, DeviceWaitReason reason, int accessMode = W_OK);
+std::string DeviceWaitText(const std::string& path, DeviceWaitReason reason,
+                           int accessMode = kWriteAccess);
 
 }  // namespace platform

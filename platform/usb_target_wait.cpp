@@ -1,8 +1,8 @@
-#include "platform/posix/usb_target_wait.h"
+#include "platform/usb_target_wait.h"
 
 #include "platform/file_error.h"
-#include "platform/posix/port_list.h"
-#include "platform/posix/usb_target.h"
+#include "platform/port_list.h"
+#include "platform/usb_target.h"
 
 namespace platform {
 

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/posix/device_wait.h"
-#include "platform/posix/port_info.h"
+#include "platform/device_wait.h"
+#include "platform/port_info.h"
 
 namespace platform {
 

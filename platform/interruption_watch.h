@@ -1,0 +1,24 @@
+#pragma once
+
+namespace platform {
+
+// Catches, for its lifetime, the requests to stop that a user or the system makes of a
+// console program, and puts the previous handling back after: SIGINT and SIGTERM on POSIX
+// systems; Ctrl-C, Ctrl-Break and the closing of the console window on Windows. A request
+// only sets a flag, which the program looks at wherever it waits or finishes a line.
+class InterruptionWatch {
+  public:
+    InterruptionWatch();
+    ~InterruptionWatch();
+    InterruptionWatch(const InterruptionWatch&) = delete;
+    InterruptionWatch& operator=(const InterruptionWatch&) = delete;
+
+    // Whether a request has arrived since the watch began.
+    static bool Requested();
+    // The first request's name, by the C runtime's name for its signal: "SIGINT" (Ctrl-C),
+    // "SIGTERM" (on Windows, the console closing), "SIGBREAK" (Ctrl-Break, Windows only);
+    // empty when none arrived.
+    static const char* RequestName();
+};
+
+}  // namespace platform

@@ -1,0 +1,12 @@
+#include "platform/standard_stream.h"
+
+#include "platform/posix/standard_descriptor.h"
+#include "platform/posix/write_all.h"
+
+namespace platform {
+
+void WriteStandardStream(StandardStream stream, const char* bytes, size_t count) {
+    WriteAll(DescriptorOf(stream), bytes, count, NameOf(stream));
+}
+
+}  // namespace platform

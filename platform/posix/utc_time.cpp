@@ -1,0 +1,11 @@
+#include "platform/utc_time.h"
+
+namespace platform {
+
+std::tm UtcCalendarTime(std::time_t time) {
+    std::tm utc{};
+    ::gmtime_r(&time, &utc);
+    return utc;
+}
+
+}  // namespace platform

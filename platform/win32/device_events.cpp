@@ -1,0 +1,22 @@
+#include "platform/device_events.h"
+
+#include "platform/hooked_sleep.h"
+
+namespace platform {
+
+// Windows announces new ports only to windows and services that register for them; a wait
+// for a port looks again every poll interval instead.
+struct DeviceEvents::Listener {};
+
+DeviceEvents::DeviceEvents() = default;
+
+DeviceEvents::~DeviceEvents() = default;
+
+bool DeviceEvents::Arrive() const { return false; }
+
+void DeviceEvents::WaitUpTo(std::chrono::milliseconds slice,
+                            std::chrono::milliseconds hookInterval) {
+    SleepWithHook(slice, hookInterval);
+}
+
+}  // namespace platform

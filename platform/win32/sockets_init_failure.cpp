@@ -1,0 +1,8 @@
+#include "platform/sockets_init_failure.h"
+
+namespace platform {
+
+// The dialog program's string 103, for the same failure of WSAStartup.
+const char* SocketsInitFailureText() { return "Windows sockets initialization failed."; }
+
+}  // namespace platform
