@@ -6,7 +6,7 @@
 #include <QTreeView>
 #include <utility>
 
-#include "platform/posix/port_list.h"
+#include "platform/port_list.h"
 #include "platform/qt/native_window.h"
 #include "platform/ui/edit.h"
 
