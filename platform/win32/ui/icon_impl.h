@@ -5,9 +5,9 @@
 
 namespace platform {
 
-// The images of one icon group at the sizes the system asks for: the big one for the title
-// bar's Alt+Tab view and the minimized window, the small one for the caption and the task
-// button.
+// The images of one icon group at the sizes the system asks for: the large one for the
+// window switcher, the minimized window and dragging, the small one for the caption and the
+// task button.
 struct Icon::Impl {
     win32_ui::IconHandle largeImage;
     win32_ui::IconHandle smallImage;
