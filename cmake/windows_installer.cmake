@@ -12,19 +12,8 @@ set(windows_zip_files brindlecast.exe brindlecast-send.exe readme.txt)
 set(windows_package_dir "${CMAKE_BINARY_DIR}/windows-packages")
 set(package_resources "${PROJECT_SOURCE_DIR}/resources/windows")
 
-# Stand-ins take the place of programs not yet in the Windows build.
-if(NOT TARGET brindlecast OR NOT TARGET brindlecast-send)
-  add_subdirectory("${PROJECT_SOURCE_DIR}/tests/windows/installer/stand_ins"
-                   "${CMAKE_BINARY_DIR}/installer-stand-ins")
-endif()
-set(packaged_dialog dialog_stand_in)
-if(TARGET brindlecast)
-  set(packaged_dialog brindlecast)
-endif()
-set(packaged_send send_stand_in)
-if(TARGET brindlecast-send)
-  set(packaged_send brindlecast-send)
-endif()
+set(packaged_dialog brindlecast)
+set(packaged_send brindlecast-send)
 
 add_custom_command(
   OUTPUT "${windows_package_dir}/brindlecast.exe" "${windows_package_dir}/brindlecast-send.exe"
