@@ -16,11 +16,23 @@ constexpr char kDescription[] =
     "it to every TARGET at once. The file is opened, read and checked before any target is "
     "opened.";
 
+// The device names as each system opens them.
+#ifdef _WIN32
+#define BRINDLECAST_DEFAULT_DEVICE "LPT1"
+#define BRINDLECAST_DEVICE_EXAMPLES "COM1:, COM12:, LPT2:, C:\\lab\\out.bin:"
+#else
+#define BRINDLECAST_DEFAULT_DEVICE "LPT1 (/dev/lp0)"
+#define BRINDLECAST_DEVICE_EXAMPLES \
+    "COM1: (/dev/ttyS0), LPT2: (/dev/lp1), /dev/ttyUSB0:, /tmp/out.bin:"
+#endif
+
 constexpr char kFooter[] =
     "TARGET, as in the dialog program:\n"
-    "  \"\"               the default device, LPT1 (/dev/lp0)\n"
+    "  \"\"               the default device, " BRINDLECAST_DEFAULT_DEVICE
+    "\n"
     "  NAME:            a local device or existing file, closed by a colon:\n"
-    "                   COM1: (/dev/ttyS0), LPT2: (/dev/lp1), /dev/ttyUSB0:, /tmp/out.bin:\n"
+    "                   " BRINDLECAST_DEVICE_EXAMPLES
+    "\n"
     "  HOST             a host name or IPv4 address, on TCP port 666 or --port\n"
     "and, of this program's own:\n"
     "  usb:VID:PID[:SERIAL]  the serial port of that USB adapter (ids in hex; see --list)\n"
@@ -33,6 +45,8 @@ constexpr char kFooter[] =
     "  3    the check refused the file (nothing sent)\n"
     "  4    the source could not be opened or read (nothing sent)\n"
     "  130  interrupted by SIGINT or SIGTERM (what was sent is reported)\n";
+#undef BRINDLECAST_DEFAULT_DEVICE
+#undef BRINDLECAST_DEVICE_EXAMPLES
 
 // Raised for a combination of options that CLI11 cannot express.
 CLI::ValidationError Usage(const std::string& text) { return CLI::ValidationError(text); }
