@@ -5,29 +5,21 @@
 #include <windows.h>
 #include <ws2tcpip.h>
 
+#include <optional>
 #include <string>
 
 #include "platform/socket_error_codes.h"
+#include "platform/win32/wide_text.h"
 
 namespace platform {
 
 namespace {
 
-// Empty when text is not UTF-8: no name service knows such a name.
-std::wstring WideName(const std::string& text) {
-    const int size = static_cast<int>(text.size());
-    const int length =
-        ::MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, text.data(), size, nullptr, 0);
-    if (length <= 0) return {};
-    std::wstring wide(static_cast<size_t>(length), L'\0');
-    ::MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, text.data(), size, wide.data(), length);
-    return wide;
-}
-
 LookupResult AskNameService(const std::string& host) {
     LookupResult result;
-    const std::wstring name = WideName(host);
-    if (name.empty()) {
+    // A name that is no UTF-8 is one no name service knows.
+    const std::optional<std::wstring> name = WideFromUtf8(host);
+    if (!name || name->empty()) {
         result.socketError = wsa::kHostNotFound;
         return result;
     }
@@ -35,7 +27,7 @@ LookupResult AskNameService(const std::string& host) {
     hints.ai_family = AF_INET;
     hints.ai_socktype = SOCK_STREAM;
     ADDRINFOW* found = nullptr;
-    const int status = ::GetAddrInfoW(name.c_str(), nullptr, &hints, &found);
+    const int status = ::GetAddrInfoW(name->c_str(), nullptr, &hints, &found);
     if (status != 0 || found == nullptr) {
         result.socketError = status != 0 ? status : wsa::kHostNotFound;
     } else {

@@ -1,5 +1,8 @@
 #include "window_script.h"
 
+#include "platform/win32/ui/wide_text.h"
+#include "platform/win32/wide_text.h"
+
 namespace windows_ui_test {
 
 namespace {
@@ -29,24 +32,9 @@ std::wstring TextOf(HWND window) {
     return std::wstring(text, copied);
 }
 
-std::string Utf8(const std::wstring& text) {
-    if (text.empty()) return {};
-    const int size = WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()),
-                                         nullptr, 0, nullptr, nullptr);
-    std::string out(static_cast<size_t>(size), '\0');
-    WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), out.data(), size,
-                        nullptr, nullptr);
-    return out;
-}
+std::string Utf8(const std::wstring& text) { return platform::Utf8FromWide(text); }
 
-std::wstring Wide(const std::string& text) {
-    if (text.empty()) return {};
-    const int size =
-        MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
-    std::wstring out(static_cast<size_t>(size), L'\0');
-    MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), out.data(), size);
-    return out;
-}
+std::wstring Wide(const std::string& text) { return platform::win32_ui::Widen(text); }
 
 std::vector<HWND> VisibleWindowsOf(DWORD thread) {
     std::vector<HWND> found;
