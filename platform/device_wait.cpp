@@ -31,6 +31,9 @@ FileError TimedOut(const std::string& path, DeviceWaitReason reason, millisecond
     const std::string within = " within " + SecondsText(timeout) + ".";
     if (reason == DeviceWaitReason::Appear)
         return FileError(FileErrorCause::FileNotFound, path, 0, "It did not appear" + within);
+    if (reason == DeviceWaitReason::GetReader)
+        return FileError(FileErrorCause::FileNotFound, path, 0,
+                         "It is a FIFO that no program started reading" + within);
     return FileError(FileErrorCause::AccessDenied, path, 0,
                      std::string("It did not become ") + AccessWord(accessMode) + within);
 }
@@ -71,6 +74,8 @@ void WaitForDevice(const std::string& path, milliseconds timeout, const DeviceWa
 
 std::string DeviceWaitText(const std::string& path, DeviceWaitReason reason, int accessMode) {
     if (reason == DeviceWaitReason::Appear) return "waiting for " + path + " to appear";
+    if (reason == DeviceWaitReason::GetReader)
+        return "waiting for a program to read the FIFO " + path;
     return "waiting for " + path + " to become " + AccessWord(accessMode);
 }
 

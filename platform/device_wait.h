@@ -18,6 +18,8 @@ enum class DeviceWaitReason {
     // It exists, but this user may not open it yet (udev gives a new node its group a
     // moment after it appears).
     BecomeAccessible,
+    // It is a FIFO that no program has open for reading yet.
+    GetReader,
 };
 
 // Called once each time what a wait waits for changes, first before it waits at all.

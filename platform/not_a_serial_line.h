@@ -13,8 +13,9 @@ class NotASerialLine : public FileError {
     explicit NotASerialLine(std::string path)
         : FileError(FileErrorCause::Generic, path, 0,
                     "\"" + path +
-                        "\" is not a serial line: line speed, data bits, parity, stop bits "
-                        "and flow control can only be set, and a device's answers only be "
+                        "\" is not a serial line: line speed, data bits, parity, stop bits, "
+                        "flow control and the DTR and RTS lines can only be set, and a device's "
+                        "answers only be "
                         "read, on a serial line or a network device.") {}
 };
 

@@ -3,6 +3,8 @@
 #include <optional>
 #include <string>
 
+#include "platform/modem_lines.h"
+
 namespace platform {
 
 enum class Parity { None, Even, Odd };
@@ -20,8 +22,12 @@ struct SerialSettings {
     // 1 or 2.
     std::optional<int> stopBits;
     std::optional<FlowControl> flow;
+    // Played on the control lines once the settings are in place, before the first byte.
+    ModemSequence modem;
 
-    bool Empty() const { return !baud && !dataBits && !parity && !stopBits && !flow; }
+    bool Empty() const {
+        return !baud && !dataBits && !parity && !stopBits && !flow && modem.empty();
+    }
 };
 
 // The values a serial line setting takes on a command line or in a message.

@@ -1,11 +1,16 @@
 #include "send/command_line.h"
 
 #include <CLI/CLI.hpp>
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
 #include <sstream>
+#include <stdexcept>
 
 #include "engine/destination.h"
 #include "engine/destination_resolver.h"
 #include "send/exit_status.h"
+#include "send/target.h"
 
 namespace sender {
 
@@ -35,7 +40,14 @@ constexpr char kFooter[] =
     "\n"
     "  HOST             a host name or IPv4 address, on TCP port 666 or --port\n"
     "and, of this program's own:\n"
+    "  tcp://HOST[:PORT]     a network device, on PORT (or --port, or 666)\n"
     "  usb:VID:PID[:SERIAL]  the serial port of that USB adapter (ids in hex; see --list)\n"
+    "A TARGET that holds a colon but does not end with one is refused: end a local one with\n"
+    "a colon, write a network one as tcp://HOST:PORT.\n"
+    "\n"
+    "Defaults for any option may be kept in ~/.config/brindlecast/send.conf or\n"
+    "/etc/brindlecast/send.conf (%APPDATA% and %ProgramData% on Windows), one\n"
+    "\"option = value\" a line; the command line overrides them (see --show-config).\n"
     "\n"
     "Exit status:\n"
     "  0    every target got the whole stream and was closed\n"
@@ -53,8 +65,8 @@ CLI::ValidationError Usage(const std::string& text) { return CLI::ValidationErro
 
 struct RawOptions {
     std::string kind;
-    bool quiet = false;
-    bool verbose = false;
+    int quiet = 0;
+    int verbose = 0;
     std::string parity;
     std::string flow;
     std::optional<std::string> expect;
@@ -65,7 +77,33 @@ struct RawOptions {
     unsigned charDelayMs = 0;
     unsigned expectTimeoutMs = 2000;
     std::optional<double> waitSeconds;
+    std::optional<double> connectTimeoutSeconds;
+    std::optional<double> stallTimeoutSeconds;
+    std::optional<double> closeTimeoutSeconds;
+    unsigned retryDelayMs = 1000;
+    std::optional<std::string> dtr;
+    std::optional<std::string> rts;
+    std::optional<std::string> resetSequence;
+    bool showConfig = false;
 };
+
+std::chrono::milliseconds Milliseconds(double seconds) {
+    return std::chrono::milliseconds(static_cast<long long>(std::ceil(seconds * 1000)));
+}
+
+TargetText Read(const std::string& target) {
+    try {
+        return ReadTargetText(target);
+    } catch (const TargetTextError& error) {
+        throw Usage(error.what());
+    }
+}
+
+std::size_t TargetsTakingAPort(const std::vector<std::string>& targets) {
+    std::size_t count = 0;
+    for (const std::string& target : targets) count += Read(target).TakesPortOption() ? 1 : 0;
+    return count;
+}
 
 void CheckListing(const Options& options) {
     if (!options.source.empty() || !options.targets.empty())
@@ -85,11 +123,10 @@ void CheckTargetOptions(const Options& options) {
     if (const std::string problem = platform::SettingsProblem(options.serial); !problem.empty())
         throw Usage(problem);
     for (const std::string& target : options.targets)
-        if (engine::DestinationResolver::Resolve(target).kind ==
-            engine::Destination::Kind::NetworkHost)
+        if (Read(target).form == TargetText::Form::Network)
             throw Usage("\"" + target +
-                        "\" is a network host: --baud, --data-bits, --parity, --stop-bits and "
-                        "--flow apply to serial lines only");
+                        "\" is a network host: --baud, --data-bits, --parity, --stop-bits, "
+                        "--flow, --dtr, --rts and --reset-sequence apply to serial lines only");
 }
 
 engine::AnswerPattern Pattern(const std::optional<std::string>& text,
@@ -103,7 +140,38 @@ engine::AnswerPattern Pattern(const std::optional<std::string>& text,
     }
 }
 
+platform::ModemSequence ModemSequenceFrom(const RawOptions& raw) {
+    try {
+        if (raw.resetSequence) return platform::ParseModemSequence(*raw.resetSequence);
+        platform::ModemSequence sequence;
+        if (raw.dtr) sequence = platform::ParseModemLineSetting(platform::ModemLine::Dtr, *raw.dtr);
+        if (raw.rts) {
+            const platform::ModemSequence rts =
+                platform::ParseModemLineSetting(platform::ModemLine::Rts, *raw.rts);
+            sequence.insert(sequence.end(), rts.begin(), rts.end());
+        }
+        return sequence;
+    } catch (const std::invalid_argument& error) {
+        throw Usage(std::string(raw.resetSequence ? "--reset-sequence"
+                                : raw.rts         ? "--dtr or --rts"
+                                                  : "--dtr") +
+                    ": " + error.what());
+    }
+}
+
+void TakeBounds(Options& options, const RawOptions& raw) {
+    if (raw.connectTimeoutSeconds)
+        options.limits.connectTimeout = Milliseconds(*raw.connectTimeoutSeconds);
+    if (raw.stallTimeoutSeconds)
+        options.limits.sendStallTimeout = Milliseconds(*raw.stallTimeoutSeconds);
+    if (raw.closeTimeoutSeconds)
+        options.limits.closeLinger = Milliseconds(*raw.closeTimeoutSeconds);
+    options.retryDelay = std::chrono::milliseconds(raw.retryDelayMs);
+}
+
 void TakeDeviceOptions(Options& options, const RawOptions& raw) {
+    options.serial.modem = ModemSequenceFrom(raw);
+    TakeBounds(options, raw);
     if (!raw.parity.empty()) options.serial.parity = platform::ParityFromName(raw.parity);
     if (!raw.flow.empty()) options.serial.flow = platform::FlowControlFromName(raw.flow);
     options.pacing.lineDelay = std::chrono::milliseconds(raw.lineDelayMs);
@@ -118,6 +186,7 @@ void TakeDeviceOptions(Options& options, const RawOptions& raw) {
 
 void CheckCombination(const Options& options, const RawOptions& raw) {
     if (options.source.empty()) throw Usage("FILE is required (or --list)");
+    for (const std::string& target : options.targets) Read(target);
     if (options.checkOnly && !options.targets.empty())
         throw Usage("--check-only sends nothing: give no TARGET");
     if (options.output && !options.targets.empty())
@@ -126,10 +195,13 @@ void CheckCombination(const Options& options, const RawOptions& raw) {
         throw Usage("no TARGET given (use \"\" for the default device)");
     if (options.json && options.output == std::string("-"))
         throw Usage("--json and --output - would both write to standard output");
-    if (options.ports.size() > 1 && options.ports.size() != options.targets.size())
+    const std::size_t takingAPort = TargetsTakingAPort(options.targets);
+    if (options.ports.size() > 1 && options.ports.size() != takingAPort)
         throw Usage("--port given " + std::to_string(options.ports.size()) + " times for " +
-                    std::to_string(options.targets.size()) +
-                    " targets: give it once for all or once per target");
+                    std::to_string(takingAPort) +
+                    " network targets without a port of their own: give it once for all or "
+                    "once per target that takes a port, in order (local targets and "
+                    "tcp://HOST:PORT take none)");
     if (raw.quiet && raw.verbose) throw Usage("--quiet and --verbose contradict each other");
 }
 
@@ -143,6 +215,45 @@ engine::FileKind KindFor(const std::string& source, const std::string& kindText)
     return *kind;
 }
 
+void DescribeLineControl(CLI::App& app, RawOptions& raw) {
+    CLI::Option* dtr = app.add_option("--dtr", raw.dtr,
+                                      "drive a serial line's DTR once it is set up, before the "
+                                      "first byte: on, off, or on for MS then off")
+                           ->type_name("on|off|pulse:MS");
+    CLI::Option* rts = app.add_option("--rts", raw.rts, "drive RTS the same way, after --dtr")
+                           ->type_name("on|off|pulse:MS");
+    app.add_option("--reset-sequence", raw.resetSequence,
+                   "drive DTR and RTS through an ordered list before the first byte, such as "
+                   "dtr=0,rts=1,wait=100,rts=0,wait=50; the lines come back as they were on "
+                   "close")
+        ->type_name("STEPS")
+        ->excludes(dtr)
+        ->excludes(rts);
+}
+
+void DescribeBounds(CLI::App& app, Options& options, RawOptions& raw) {
+    app.add_option("--connect-timeout", raw.connectTimeoutSeconds,
+                   "give up connecting to a network target after SECONDS (default 30)")
+        ->check(CLI::Range(0.001, 86400.0))
+        ->type_name("SECONDS");
+    app.add_option("--stall-timeout", raw.stallTimeoutSeconds,
+                   "fail a target that takes no byte for SECONDS (default 60)")
+        ->check(CLI::Range(0.001, 86400.0))
+        ->type_name("SECONDS");
+    app.add_option("--close-timeout", raw.closeTimeoutSeconds,
+                   "give a network device SECONDS to close its side at the end (default 2)")
+        ->check(CLI::Range(0.0, 3600.0))
+        ->type_name("SECONDS");
+    app.add_option("--retries", options.retries,
+                   "try a target that could not be opened or connected N more times; a "
+                   "transfer that had begun is never tried again")
+        ->check(CLI::Range(0u, 10000u))
+        ->type_name("N");
+    app.add_option("--retry-delay", raw.retryDelayMs, "pause before each retry (default 1000)")
+        ->check(CLI::Range(0u, 3600000u))
+        ->type_name("MS");
+}
+
 void DescribeDeviceOptions(CLI::App& app, Options& options, RawOptions& raw) {
     app.add_flag("--list", options.list,
                  "list the machine's serial and parallel ports (with --json, as JSON); send "
@@ -151,7 +262,7 @@ void DescribeDeviceOptions(CLI::App& app, Options& options, RawOptions& raw) {
                    "wait up to SECONDS for a local target to appear and become writable")
         ->check(CLI::Range(0.0, 86400.0))
         ->type_name("SECONDS");
-    app.add_option("--baud", options.serial.baud, "serial line speed, any rate the driver takes")
+    app.add_option("-b,--baud", options.serial.baud, "serial line speed, any rate the driver takes")
         ->check(CLI::Range(1u, 100000000u))
         ->type_name("N");
     app.add_option("--data-bits", options.serial.dataBits, "serial data bits")
@@ -193,6 +304,7 @@ void DescribeDeviceOptions(CLI::App& app, Options& options, RawOptions& raw) {
                                            "end the transfer when the device's answer matches RE")
                                 ->type_name("RE");
     nak->excludes(nakRegex);
+    DescribeLineControl(app, raw);
 }
 
 void Describe(CLI::App& app, Options& options, RawOptions& raw) {
@@ -205,15 +317,18 @@ void Describe(CLI::App& app, Options& options, RawOptions& raw) {
                "\nRun with --help for more information.\n";
     });
     app.footer(kFooter);
-    app.set_version_flag("--version", "brindlecast-send " BRINDLECAST_VERSION);
-    app.add_option("FILE", options.source, "the S-record (.hex) or Altera table (.ttf) to send");
-    app.add_option("TARGET", options.targets, "where to send it; several are sent to at once");
+    app.set_version_flag("-V,--version", "brindlecast-send " BRINDLECAST_VERSION);
+    app.add_option("FILE", options.source, "the S-record (.hex) or Altera table (.ttf) to send")
+        ->configurable(false);
+    app.add_option("TARGET", options.targets, "where to send it; several are sent to at once")
+        ->configurable(false);
     app.add_option("--kind", raw.kind, "the file's kind, for a name without the usual extension")
         ->check(CLI::IsMember({"flash", "altera"}))
         ->type_name("flash|altera");
     app.add_option("--port", options.ports,
-                   "TCP port for network targets (default 666); give it once for all targets "
-                   "or once per target, in order")
+                   "TCP port for network targets (default 666); give it once for all, or once "
+                   "per network target without a port of its own, in order (local targets "
+                   "take none)")
         ->check(CLI::Range(1, 65535))
         ->expected(1)
         ->delimiter(',')
@@ -233,9 +348,10 @@ void Describe(CLI::App& app, Options& options, RawOptions& raw) {
     CLI::Option* noCheck =
         app.add_flag("--no-check", options.noCheck, "send without checking the file first");
     checkOnly->excludes(noCheck)->excludes(output);
-    app.add_flag("-q,--quiet", raw.quiet, "print errors only");
+    app.add_flag("-q,--quiet", raw.quiet, "print errors only; twice, print nothing");
     app.add_flag("-v,--verbose", raw.verbose,
-                 "also print the check's summary and where each target resolved to");
+                 "also print the check's summary and where each target resolved to; twice, "
+                 "also each wait and retry");
     app.add_flag("--json", options.json,
                  "print one JSON object per target when it ends, then a summary object, on "
                  "standard output");
@@ -243,23 +359,91 @@ void Describe(CLI::App& app, Options& options, RawOptions& raw) {
                    "append one JSON line per target to FILE (safe from several processes)")
         ->type_name("FILE");
     DescribeDeviceOptions(app, options, raw);
+    DescribeBounds(app, options, raw);
+    app.add_flag("--show-config", raw.showConfig,
+                 "print the defaults files read and the options in effect; send nothing")
+        ->configurable(false);
+}
+
+// The defaults files, the user's last: CLI11 reads the last first, and a value once set
+// is not overwritten.
+void ReadDefaultsFrom(CLI::App& app, const DefaultsFiles& defaults) {
+    std::string files;
+    for (const std::string& file : {defaults.system, defaults.user})
+        if (!file.empty()) files += (files.empty() ? "" : "\n") + file;
+    CLI::Option* config =
+        app.set_config("--config", "", "read defaults from FILE instead of the usual files");
+    config->type_name("FILE")->delimiter('\n')->expected(1, 2);
+    if (!files.empty()) config->default_str(files);
+}
+
+std::string ConfigShown(const CLI::App& app, const DefaultsFiles& defaults) {
+    std::string text;
+    for (const std::string& file : {defaults.system, defaults.user}) {
+        if (file.empty()) continue;
+        std::error_code failed;
+        text += "# " + file +
+                (std::filesystem::is_regular_file(std::filesystem::u8path(file), failed)
+                     ? " (read)\n"
+                     : " (not found)\n");
+    }
+    return text + app.config_to_str(false, false);
+}
+
+Verbosity VerbosityOf(const RawOptions& raw) {
+    if (raw.quiet > 1) return Verbosity::Silent;
+    if (raw.quiet == 1) return Verbosity::Quiet;
+    if (raw.verbose > 1) return Verbosity::Detailed;
+    return raw.verbose == 1 ? Verbosity::Verbose : Verbosity::Normal;
 }
 
 }  // namespace
 
 std::uint16_t Options::PortFor(std::size_t index) const {
     if (ports.empty()) return engine::kDevicePort;
-    return ports.size() == 1 ? ports.front() : ports.at(index);
+    if (ports.size() == 1) return ports.front();
+    std::size_t taking = 0;
+    for (std::size_t i = 0; i < index; ++i)
+        taking += ReadTargetText(targets.at(i)).TakesPortOption() ? 1 : 0;
+    return ports.at(taking);
 }
 
-ParsedCommandLine ParseCommandLine(int argc, const char* const* argv) {
+DefaultsFiles StandardDefaultsFiles() {
+    const auto variable = [](const char* name) -> std::string {
+        const char* value = std::getenv(name);
+        return value ? value : "";
+    };
+    DefaultsFiles files;
+#ifdef _WIN32
+    if (const std::string data = variable("ProgramData"); !data.empty())
+        files.system = data + "\\brindlecast\\send.conf";
+    if (const std::string data = variable("APPDATA"); !data.empty())
+        files.user = data + "\\brindlecast\\send.conf";
+#else
+    files.system = variable("BRINDLECAST_SYSTEM_CONFIG");
+    if (files.system.empty()) files.system = "/etc/brindlecast/send.conf";
+    if (const std::string home = variable("XDG_CONFIG_HOME"); !home.empty())
+        files.user = home + "/brindlecast/send.conf";
+    else if (const std::string home = variable("HOME"); !home.empty())
+        files.user = home + "/.config/brindlecast/send.conf";
+#endif
+    return files;
+}
+
+ParsedCommandLine ParseCommandLine(int argc, const char* const* argv,
+                                   const DefaultsFiles& defaults) {
     CLI::App app{"", "brindlecast-send"};
     Options options;
     RawOptions raw;
     Describe(app, options, raw);
+    ReadDefaultsFrom(app, defaults);
     ParsedCommandLine parsed;
     try {
         app.parse(argc, argv);
+        if (raw.showConfig) {
+            parsed.standardOutput = ConfigShown(app, defaults);
+            return parsed;
+        }
         TakeDeviceOptions(options, raw);
         if (options.list) {
             CheckListing(options);
@@ -269,9 +453,7 @@ ParsedCommandLine ParseCommandLine(int argc, const char* const* argv) {
         CheckCombination(options, raw);
         CheckTargetOptions(options);
         options.kind = KindFor(options.source, raw.kind);
-        options.verbosity = raw.quiet     ? Verbosity::Quiet
-                            : raw.verbose ? Verbosity::Verbose
-                                          : Verbosity::Normal;
+        options.verbosity = VerbosityOf(raw);
         parsed.options = std::move(options);
     } catch (const CLI::ParseError& error) {
         std::ostringstream out;

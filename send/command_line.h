@@ -9,10 +9,13 @@
 #include "engine/file_kind.h"
 #include "engine/pacing.h"
 #include "platform/serial_settings.h"
+#include "platform/wait_limits.h"
 
 namespace sender {
 
-enum class Verbosity { Quiet, Normal, Verbose };
+// Ordered: each level shows what the ones below it show. Silent (-qq) writes nothing to
+// standard error; Detailed (-vv) also says each wait and retry.
+enum class Verbosity { Silent, Quiet, Normal, Verbose, Detailed };
 
 // What the command line asked for, checked for consistency.
 struct Options {
@@ -20,7 +23,8 @@ struct Options {
     // Each in the dialog's target syntax; empty when writing to output or only checking.
     std::vector<std::string> targets;
     engine::FileKind kind = engine::FileKind::Flash;
-    // None, one for every target, or one per target in order.
+    // None, one for every network target, or one per network target that gives no port of
+    // its own, in order; local targets take none.
     std::vector<std::uint16_t> ports;
     // How many targets are sent to at once; 0 for all of them.
     unsigned jobs = 0;
@@ -39,6 +43,12 @@ struct Options {
     std::optional<std::chrono::milliseconds> wait;
     // Lists the machine's serial and parallel ports instead of sending.
     bool list = false;
+    // The bounds on connecting, on a send without progress and on a graceful close.
+    platform::WaitLimits limits;
+    // How often a target that could not be opened or connected is tried again, and the
+    // pause before each try. A transfer that had begun is never tried again.
+    unsigned retries = 0;
+    std::chrono::milliseconds retryDelay{1000};
 
     // The TCP port for the target at index.
     std::uint16_t PortFor(std::size_t index) const;
@@ -53,6 +63,16 @@ struct ParsedCommandLine {
     std::string standardError;
 };
 
-ParsedCommandLine ParseCommandLine(int argc, const char* const* argv);
+// Where the defaults files are looked for; a test points them elsewhere.
+struct DefaultsFiles {
+    std::string system;  // read first
+    std::string user;    // overrides the system's
+};
+// The user's file under $XDG_CONFIG_HOME (or $HOME/.config), the system's under /etc (or
+// $BRINDLECAST_SYSTEM_CONFIG where set); on Windows under %APPDATA% and %ProgramData%.
+DefaultsFiles StandardDefaultsFiles();
+
+ParsedCommandLine ParseCommandLine(int argc, const char* const* argv,
+                                   const DefaultsFiles& defaults = {});
 
 }  // namespace sender

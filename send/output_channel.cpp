@@ -5,6 +5,7 @@
 namespace sender {
 
 bool OutputChannel::Write(const std::string& text) {
+    if (!open_) return true;
     std::lock_guard<std::mutex> lock(mutex_);
     try {
         platform::WriteStandardStream(stream_, text.data(), text.size());

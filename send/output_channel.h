@@ -11,7 +11,9 @@ namespace sender {
 // that lines from transfers running side by side never mix.
 class OutputChannel {
   public:
-    explicit OutputChannel(platform::StandardStream stream) : stream_(stream) {}
+    // A channel that is not open takes every text and writes none (-qq).
+    explicit OutputChannel(platform::StandardStream stream, bool open = true)
+        : stream_(stream), open_(open) {}
 
     // Returns false when not everything could be written; the channel keeps that.
     bool Write(const std::string& text);
@@ -20,6 +22,7 @@ class OutputChannel {
 
   private:
     platform::StandardStream stream_;
+    bool open_;
     mutable std::mutex mutex_;
     bool failed_ = false;
 };

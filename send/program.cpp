@@ -95,7 +95,7 @@ class Run {
     const std::vector<Target> targets_;
     const Clock::time_point started_ = Clock::now();
     OutputChannel out_{platform::StandardStream::Output};
-    OutputChannel err_{platform::StandardStream::Error};
+    OutputChannel err_{platform::StandardStream::Error, options_.verbosity > Verbosity::Silent};
     std::optional<TransferLog> log_;
     std::atomic<bool> logFailed_{false};
     LogFacts facts_;
@@ -154,7 +154,7 @@ ExitStatus Run::WithSource(platform::SourceFile& source) {
 
 void Run::ShowFindings(const check::CheckReport& report) {
     std::string text;
-    if (options_.verbosity != Verbosity::Quiet) {
+    if (options_.verbosity >= Verbosity::Normal) {
         text = Joined(check::FindingLines(report));
     } else {
         for (const check::Finding& finding : report.findings)
@@ -163,7 +163,7 @@ void Run::ShowFindings(const check::CheckReport& report) {
         // The last of the lines then says how many errors were left out.
         if (report.ErrorsNotShown() > 0) text += check::FindingLines(report).back() + "\n";
     }
-    if (options_.verbosity == Verbosity::Verbose && !options_.checkOnly)
+    if (options_.verbosity >= Verbosity::Verbose && !options_.checkOnly)
         text += Joined(check::SummaryLines(report));
     err_.Write(text);
 }
@@ -177,8 +177,13 @@ ExitStatus Run::SendAll(platform::SharedSource& source, std::uint64_t streamByte
     job.settings.serial = options_.serial;
     job.pacing = options_.pacing;
     job.wait = options_.wait;
-    if (options_.verbosity != Verbosity::Quiet)
+    job.settings.limits = options_.limits;
+    job.retries = options_.retries;
+    job.retryDelay = options_.retryDelay;
+    if (options_.verbosity >= Verbosity::Normal)
         job.say = [this](const std::string& text) { Say(text); };
+    if (options_.verbosity >= Verbosity::Detailed)
+        job.detail = [this](const std::string& text) { Say(text); };
     std::deque<TargetProgress> progress(targets_.size());
     const platform::CursorControl cursor(err_.Stream());
     ProgressDisplay display(err_, LinesCanBeRedrawn(cursor), options_.verbosity, targets_, progress,
@@ -198,7 +203,7 @@ ExitStatus Run::SendAll(platform::SharedSource& source, std::uint64_t streamByte
 }
 
 void Run::ShowTotals(const std::vector<TargetResult>& results) {
-    if (results.size() < 2 || options_.verbosity == Verbosity::Quiet) return;
+    if (results.size() < 2 || options_.verbosity <= Verbosity::Quiet) return;
     std::size_t done = 0;
     for (const TargetResult& result : results) done += result.Succeeded() ? 1 : 0;
     std::string text = Plural(results.size(), "target") + ": " + std::to_string(done) + " done";
@@ -249,7 +254,7 @@ ExitStatus Run::Finish(ExitStatus status) {
 }  // namespace
 
 int RunProgram(int argc, const char* const* argv) {
-    const ParsedCommandLine parsed = ParseCommandLine(argc, argv);
+    const ParsedCommandLine parsed = ParseCommandLine(argc, argv, StandardDefaultsFiles());
     if (!parsed.options) {
         OutputChannel(platform::StandardStream::Output).Write(parsed.standardOutput);
         OutputChannel(platform::StandardStream::Error).Write(parsed.standardError);

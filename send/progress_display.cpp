@@ -30,7 +30,7 @@ ProgressDisplay::ProgressDisplay(OutputChannel& channel, bool live, Verbosity ve
                                  const std::deque<TargetProgress>& progress,
                                  std::uint64_t streamBytes)
     : channel_(channel),
-      live_(live && verbosity != Verbosity::Quiet),
+      live_(live && verbosity >= Verbosity::Normal),
       verbosity_(verbosity),
       targets_(targets),
       progress_(progress),
@@ -43,12 +43,12 @@ ProgressDisplay::~ProgressDisplay() { Finish(); }
 
 std::string ProgressDisplay::NameOf(std::size_t index) const {
     const Target& target = targets_[index];
-    if (verbosity_ != Verbosity::Verbose) return target.DisplayName();
+    if (verbosity_ < Verbosity::Verbose) return target.DisplayName();
     return target.DisplayName() + " (" + target.Resolved() + ")";
 }
 
 void ProgressDisplay::Ended(std::size_t index, const TargetResult& result) {
-    if (verbosity_ == Verbosity::Quiet && result.Succeeded()) return;
+    if (verbosity_ <= Verbosity::Quiet && result.Succeeded()) return;
     std::string line = FinalLine(NameOf(index), result, streamBytes_);
     if (!live_) {
         channel_.Write(line);

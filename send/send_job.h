@@ -26,8 +26,14 @@ struct SendJob {
     engine::Pacing pacing;
     // How long a local target may take to appear and become writable.
     std::optional<std::chrono::milliseconds> wait;
+    // How often a target that could not be opened or connected is tried again, and the
+    // pause before each try.
+    unsigned retries = 0;
+    std::chrono::milliseconds retryDelay{1000};
     // Says what a transfer is waiting for, from the transfer's thread.
     std::function<void(const std::string&)> say;
+    // Says each try and each wait in detail (-vv), from the transfer's thread.
+    std::function<void(const std::string&)> detail;
 };
 
 }  // namespace sender

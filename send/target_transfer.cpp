@@ -12,6 +12,7 @@
 #include "platform/device_names.h"
 #include "platform/device_wait.h"
 #include "platform/file_error.h"
+#include "platform/hooked_sleep.h"
 #include "platform/line_reader.h"
 #include "platform/not_a_serial_line.h"
 #include "platform/usb_target.h"
@@ -31,9 +32,15 @@ class TargetUnusable : public std::runtime_error {
     using std::runtime_error::runtime_error;
 };
 
-TargetUnusable SourceAsTarget(const SendJob& job, const Target& target) {
-    return TargetUnusable("\"" + target.Resolved() + "\" is the source file \"" + job.sourcePath +
-                          "\" itself; nothing was written to it.");
+// A target that trying again cannot mend.
+class TargetRefused : public TargetUnusable {
+  public:
+    using TargetUnusable::TargetUnusable;
+};
+
+TargetRefused SourceAsTarget(const SendJob& job, const Target& target) {
+    return TargetRefused("\"" + target.Resolved() + "\" is the source file \"" + job.sourcePath +
+                         "\" itself; nothing was written to it.");
 }
 
 void RefuseTheSource(const engine::DestinationStream& stream, const SendJob& job,
@@ -104,6 +111,43 @@ std::unique_ptr<engine::DestinationStream> OpenTarget(const SendJob& job, const 
                                                  target.Resolved(), settings.limits.hookInterval);
 }
 
+void Detail(const SendJob& job, const Target& target, const std::string& text) {
+    if (job.detail) job.detail(target.DisplayName() + ": " + text);
+}
+
+std::string Attempt(unsigned attempt, unsigned retries) {
+    return "try " + std::to_string(attempt + 1) + " of " + std::to_string(retries + 1);
+}
+
+// Opens or connects the target, trying again as often as asked while it cannot be; what
+// only the user can mend (options that do not fit, the source as target) fails at once.
+std::unique_ptr<engine::DestinationStream> OpenWithRetries(const SendJob& job,
+                                                           const Target& target) {
+    for (unsigned attempt = 0;; ++attempt) {
+        std::string failure;
+        try {
+            if (job.retries > 0) Detail(job, target, Attempt(attempt, job.retries));
+            if (!job.settings.serial.modem.empty())
+                Detail(job, target,
+                       "DTR and RTS: " + platform::ModemSequenceText(job.settings.serial.modem));
+            return OpenTarget(job, target);
+        } catch (const platform::NotASerialLine&) {
+            throw;
+        } catch (const TargetRefused&) {
+            throw;
+        } catch (const TargetUnusable& unusable) {
+            if (attempt >= job.retries) throw;
+            failure = unusable.what();
+        } catch (const platform::FileError& error) {
+            if (attempt >= job.retries) throw;
+            failure = error.Description();
+        }
+        Detail(job, target,
+               failure + "\nTrying again in " + std::to_string(job.retryDelay.count()) + " ms.");
+        platform::SleepWithHook(job.retryDelay, job.settings.limits.hookInterval);
+    }
+}
+
 // Keeps what the device has acknowledged up to date for the display, from the sending thread,
 // which alone may use the stream: every so many lines, and while a wait calls the hook.
 class AcknowledgementSampler {
@@ -155,7 +199,7 @@ class LineCounter : public engine::LineObserver {
 void Send(const SendJob& job, const Target& target, TargetProgress& progress,
           AcknowledgementSampler& sampler, LineCounter& lines) {
     ThrowIfInterrupted();
-    const std::unique_ptr<engine::DestinationStream> stream = OpenTarget(job, target);
+    const std::unique_ptr<engine::DestinationStream> stream = OpenWithRetries(job, target);
     // The header would overwrite the start of the source before anything else could stop it.
     RefuseTheSource(*stream, job, target);
     CountingStream counted(*stream, progress);

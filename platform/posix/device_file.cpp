@@ -54,6 +54,11 @@ void DeviceFile::OpenDescriptor() {
     const int error = errno;
     // A driver that admits one user at a time, or a line held with TIOCEXCL, says EBUSY.
     if (error == EBUSY) throw FileError(FileErrorCause::SharingViolation, path_, error);
+    struct stat status {};
+    if (error == ENXIO && ::stat(path_.c_str(), &status) == 0 && S_ISFIFO(status.st_mode))
+        throw FileError(FileErrorCause::FileNotFound, path_, error,
+                        "It is a FIFO that no program is reading: start the program that "
+                        "reads it first.");
     throw FileError::FromSystemError(error, path_);
 }
 
@@ -66,7 +71,7 @@ void DeviceFile::OpenLocked(const SerialSettings& line) {
     if (::isatty(fd_.Get())) {
         kind_ = Kind::SerialLine;
         serial_ = std::make_unique<SerialLine>(fd_.Get(), path_, readsAnswers_);
-        serial_->Configure(line);
+        serial_->Configure(line, limits_.hookInterval);
         return;
     }
     if (!line.Empty() || readsAnswers_) throw NotASerialLine(path_);

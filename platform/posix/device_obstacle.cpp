@@ -1,4 +1,5 @@
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -8,10 +9,29 @@
 
 namespace platform {
 
+namespace {
+
+// Opening a FIFO to write without waiting fails with ENXIO until a program reads it; an
+// open that succeeds is closed again at once, which the reader does not notice as an end
+// as long as the real open follows before it reads.
+bool FifoWithoutReader(const std::string& path, int accessMode) {
+    struct stat status {};
+    if (accessMode != kWriteAccess || ::stat(path.c_str(), &status) != 0 ||
+        !S_ISFIFO(status.st_mode))
+        return false;
+    const int fd = ::open(path.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (fd >= 0) ::close(fd);
+    return fd < 0 && errno == ENXIO;
+}
+
+}  // namespace
+
 static_assert(kReadAccess == R_OK && kWriteAccess == W_OK, "access modes as access() takes them");
 
 std::optional<DeviceWaitReason> DeviceObstacle(const std::string& path, int accessMode) {
-    if (::faccessat(AT_FDCWD, path.c_str(), accessMode, AT_EACCESS) == 0) return std::nullopt;
+    if (::faccessat(AT_FDCWD, path.c_str(), accessMode, AT_EACCESS) == 0)
+        return FifoWithoutReader(path, accessMode) ? std::optional(DeviceWaitReason::GetReader)
+                                                   : std::nullopt;
     const int error = errno;
     if (error == ENOENT) return DeviceWaitReason::Appear;
     if (error == EACCES || error == EPERM) return DeviceWaitReason::BecomeAccessible;

@@ -11,6 +11,7 @@
 #include "platform/file_error.h"
 #include "platform/hooked_sleep.h"
 #include "platform/posix/poll_with_hook.h"
+#include "platform/posix/terminal_modem_lines.h"
 #include "platform/setting_refusals.h"
 #include "platform/stall_errors.h"
 
@@ -106,7 +107,7 @@ void ApplyFraming(termios& settings, const SerialSettings& wanted) {
 
 }  // namespace
 
-void SerialLine::Configure(const SerialSettings& wanted) {
+void SerialLine::Configure(const SerialSettings& wanted, milliseconds hookInterval) {
     if (const std::string problem = SettingsProblem(wanted); !problem.empty())
         throw FileError(FileErrorCause::Generic, path_, EINVAL, problem);
     TakeExclusiveUse();
@@ -138,6 +139,11 @@ void SerialLine::Configure(const SerialSettings& wanted) {
     }
     CheckTaken(raw, wanted);
     ::tcflush(fd_, TCIFLUSH);  // what the device said before the transfer is nobody's
+    if (wanted.modem.empty()) return;
+    modemLines_ = std::make_unique<TerminalModemLines>(fd_, path_);
+    modem_.emplace(*modemLines_,
+                   [hookInterval](milliseconds pause) { SleepWithHook(pause, hookInterval); });
+    modem_->Play(wanted.modem);
 }
 
 FileError SerialLine::Refused(int error, const std::string& what) const {
@@ -238,9 +244,11 @@ void SerialLine::Restore() {
     // The C library's settings cannot hold a rate outside the table: the speed goes back
     // exactly as the kernel had it.
     if (savedSpeed_) WriteLineSpeed(fd_, *std::exchange(savedSpeed_, std::nullopt), path_);
+    if (modem_) modem_->Restore();
 }
 
 void SerialLine::RestoreNow() noexcept {
+    if (modem_) modem_->RestoreNow();
     if (!configured_) return;
     configured_ = false;
     ::tcsetattr(fd_, TCSANOW, &saved_);

@@ -3,10 +3,12 @@
 #include <termios.h>
 
 #include <chrono>
+#include <memory>
 #include <optional>
 #include <string>
 
 #include "platform/file_error.h"
+#include "platform/modem_lines.h"
 #include "platform/posix/line_speed.h"
 #include "platform/serial_settings.h"
 #include "platform/wait_limits.h"
@@ -34,8 +36,10 @@ class SerialLine {
 
     // Raises a FileError when the line cannot be configured, or when the driver did not
     // take a setting asked for (read back after setting); the line is put back as it was
-    // when the object goes.
-    void Configure(const SerialSettings& wanted = {});
+    // when the object goes. The control lines' sequence is played last, its waits calling
+    // the blocking hook every hookInterval.
+    void Configure(const SerialSettings& wanted = {},
+                   std::chrono::milliseconds hookInterval = std::chrono::milliseconds(50));
 
     // Returns when the kernel has handed every byte written so far to the line, calling the
     // blocking hook while it waits. Raises a FileError when the output queue makes no
@@ -46,8 +50,8 @@ class SerialLine {
     // gives up exclusive use.
     void Finish(const WaitLimits& limits);
 
-    // Puts the saved settings back at once, without waiting for the output; a failure
-    // is raised only by Restore().
+    // Puts the saved settings and control lines back at once, without waiting for the output; a
+    // failure is raised only by Restore().
     void Restore();
     void RestoreNow() noexcept;
 
@@ -67,6 +71,8 @@ class SerialLine {
     std::optional<LineSpeed> savedSpeed_;
     bool configured_ = false;
     bool exclusive_ = false;
+    std::unique_ptr<ModemLines> modemLines_;
+    std::optional<ModemSequencePlayer> modem_;
 };
 
 }  // namespace platform

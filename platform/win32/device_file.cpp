@@ -74,7 +74,7 @@ void DeviceFile::Open(const SerialSettings& line) {
     if (type == FILE_TYPE_CHAR && SerialLine::Recognises(handle_.Get())) {
         kind_ = Kind::SerialLine;
         serial_ = std::make_unique<SerialLine>(handle_.Get(), path_, readsAnswers_);
-        serial_->Configure(line);
+        serial_->Configure(line, limits_.hookInterval);
         tend_ = [this] { return serial_->Tend(); };
     } else {
         if (!line.Empty() || readsAnswers_) throw NotASerialLine(path_);

@@ -7,6 +7,7 @@
 #include "platform/setting_refusals.h"
 #include "platform/stall_errors.h"
 #include "platform/system_error_text.h"
+#include "platform/win32/port_modem_lines.h"
 
 namespace platform {
 
@@ -99,7 +100,7 @@ bool SerialLine::Recognises(HANDLE handle) {
     return ::GetCommState(handle, &line) != 0;
 }
 
-void SerialLine::Configure(const SerialSettings& wanted) {
+void SerialLine::Configure(const SerialSettings& wanted, milliseconds hookInterval) {
     if (const std::string problem = SettingsProblem(wanted); !problem.empty())
         throw FileError(FileErrorCause::Generic, path_, ERROR_INVALID_PARAMETER, problem);
     saved_.DCBlength = sizeof saved_;
@@ -129,6 +130,11 @@ void SerialLine::Configure(const SerialSettings& wanted) {
     CheckTaken(raw, wanted, current_);
     // What the device said before the transfer is nobody's.
     ::PurgeComm(handle_, PURGE_RXCLEAR | PURGE_TXCLEAR);
+    if (wanted.modem.empty()) return;
+    modemLines_ = std::make_unique<PortModemLines>(handle_, path_);
+    modem_.emplace(*modemLines_,
+                   [hookInterval](milliseconds pause) { SleepWithHook(pause, hookInterval); });
+    modem_->Play(wanted.modem);
 }
 
 FileError SerialLine::Refused(DWORD error) const {
@@ -218,9 +224,11 @@ void SerialLine::Restore() {
     configured_ = false;
     if (!::SetCommState(handle_, &saved_) || !::SetCommTimeouts(handle_, &savedTimeouts_))
         throw FileError::FromSystemError(::GetLastError(), path_);
+    if (modem_) modem_->Restore();
 }
 
 void SerialLine::RestoreNow() noexcept {
+    if (modem_) modem_->RestoreNow();
     if (!configured_) return;
     configured_ = false;
     ::SetCommState(handle_, &saved_);

@@ -2,10 +2,13 @@
 
 #include <windows.h>
 
+#include <chrono>
+#include <memory>
 #include <optional>
 #include <string>
 
 #include "platform/file_error.h"
+#include "platform/modem_lines.h"
 #include "platform/serial_settings.h"
 #include "platform/wait_limits.h"
 
@@ -31,8 +34,10 @@ class SerialLine {
 
     // Raises a FileError when the line cannot be configured, or when the driver did not
     // take a setting asked for (read back after setting); the line is put back as it was
-    // when the object goes.
-    void Configure(const SerialSettings& wanted = {});
+    // when the object goes. The control lines' sequence is played last, its waits calling
+    // the blocking hook every hookInterval.
+    void Configure(const SerialSettings& wanted = {},
+                   std::chrono::milliseconds hookInterval = std::chrono::milliseconds(50));
 
     // What a write's wait does between slices: drops what the device sent, unless its
     // answers are kept, and tells how many bytes the driver still has to send (nothing
@@ -67,6 +72,8 @@ class SerialLine {
     DCB current_{};
     bool configured_ = false;
     bool changed_ = false;
+    std::unique_ptr<ModemLines> modemLines_;
+    std::optional<ModemSequencePlayer> modem_;
 };
 
 }  // namespace platform

@@ -52,7 +52,7 @@ TEST(DeviceWait, ReturnsOnceTheNodeAppearsAndSaysItWaitedForThat) {
     testing_support::TempDir dir;
     const std::string node = dir.File("ttyUSB0");
     std::vector<Report> reports;
-    const Later appear(300ms, [&] { ASSERT_EQ(::mkfifo(node.c_str(), 0666), 0); });
+    const Later appear(300ms, [&] { MakeFile(node, 0666); });
     const auto start = Clock::now();
     platform::WaitForDevice(node, 10s, [&](const std::string& path, DeviceWaitReason reason) {
         reports.push_back({path, reason});

@@ -77,25 +77,25 @@ TEST_F(SerialSettingsTest, OnlyWhatIsAskedChangesAndEverythingComesBackAfterClos
         std::function<void(LineState&)> expected;
     };
     const Case cases[] = {
-        {"standard speed", {115'200, {}, {}, {}, {}}, [](LineState& s) { s.speed = 115'200; }},
+        {"standard speed", {115'200, {}, {}, {}, {}, {}}, [](LineState& s) { s.speed = 115'200; }},
         {"speed outside the table",
-         {31'250, {}, {}, {}, {}},
+         {31'250, {}, {}, {}, {}, {}},
          [](LineState& s) { s.speed = 31'250; }},
-        {"two stop bits", {{}, {}, {}, 2, {}}, [](LineState& s) { s.controlFlags |= CSTOPB; }},
+        {"two stop bits", {{}, {}, {}, 2, {}, {}}, [](LineState& s) { s.controlFlags |= CSTOPB; }},
         {"hardware flow control",
-         {{}, {}, {}, {}, FlowControl::RtsCts},
+         {{}, {}, {}, {}, FlowControl::RtsCts, {}},
          [](LineState& s) {
              s.controlFlags |= CRTSCTS;
              s.inputFlags &= ~static_cast<tcflag_t>(IXON | IXOFF | IXANY);
          }},
         {"software flow control",
-         {{}, {}, {}, {}, FlowControl::XonXoff},
+         {{}, {}, {}, {}, FlowControl::XonXoff, {}},
          [](LineState& s) {
              s.controlFlags &= ~static_cast<tcflag_t>(CRTSCTS);
              s.inputFlags = (s.inputFlags & ~static_cast<tcflag_t>(IXANY)) | IXON | IXOFF;
          }},
         {"what a pseudo-terminal has anyway",
-         {{}, 8, Parity::None, 1, FlowControl::None},
+         {{}, 8, Parity::None, 1, FlowControl::None, {}},
          [](LineState& s) {
              s.controlFlags &= ~static_cast<tcflag_t>(CSTOPB | CRTSCTS);
              s.inputFlags &= ~static_cast<tcflag_t>(IXON | IXOFF | IXANY);
@@ -128,8 +128,8 @@ TEST_F(SerialSettingsTest, ASettingTheDriverDoesNotTakeIsRefusedAndTheLineIsPutB
         std::string refusal;
     };
     const Case cases[] = {
-        {{115'200, 7, {}, {}, {}}, "7 data bits (the line has 8)"},
-        {{{}, {}, Parity::Even, 2, {}}, "parity even (the line has none)"},
+        {{115'200, 7, {}, {}, {}, {}}, "7 data bits (the line has 8)"},
+        {{{}, {}, Parity::Even, 2, {}, {}}, "parity even (the line has none)"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.refusal);
@@ -153,8 +153,8 @@ TEST_F(SerialSettingsTest, ASettingTheDriverDoesNotTakeIsRefusedAndTheLineIsPutB
 
 TEST_F(SerialSettingsTest, ValuesNoLineHasAreRefusedBeforeTheLineIsTouched) {
     for (const SerialSettings& asked :
-         {SerialSettings{0u, {}, {}, {}, {}}, SerialSettings{{}, 9, {}, {}, {}},
-          SerialSettings{{}, {}, {}, 3, {}}}) {
+         {SerialSettings{0u, {}, {}, {}, {}, {}}, SerialSettings{{}, 9, {}, {}, {}, {}},
+          SerialSettings{{}, {}, {}, 3, {}, {}}}) {
         EXPECT_FALSE(platform::SettingsProblem(asked).empty());
         EXPECT_THROW(LocalDeviceStream::Open(line_.SlavePath(), {}, asked), FileError);
     }
