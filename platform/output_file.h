@@ -34,4 +34,9 @@ std::unique_ptr<OutputFile> OpenOutputFile(const std::string& path, WaitLimits l
 // Standard output, under the name "standard output".
 std::unique_ptr<OutputFile> StandardOutputFile(WaitLimits limits);
 
+class FileError;
+// Whether a write failed because the pipe's reader went away, as `head` does once it has
+// its lines.
+bool ReaderWentAway(const FileError& error);
+
 }  // namespace platform

@@ -31,4 +31,8 @@ class CursorControl {
 // terminal or its terminal does not say.
 std::size_t TerminalColumns(StandardStream stream, std::size_t fallback);
 
+// Whether both streams write to one and the same terminal, where lines redrawn on one would
+// overwrite what the other wrote.
+bool SameTerminal(StandardStream first, StandardStream second);
+
 }  // namespace platform

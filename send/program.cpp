@@ -186,8 +186,11 @@ ExitStatus Run::SendAll(platform::SharedSource& source, std::uint64_t streamByte
         job.detail = [this](const std::string& text) { Say(text); };
     std::deque<TargetProgress> progress(targets_.size());
     const platform::CursorControl cursor(err_.Stream());
-    ProgressDisplay display(err_, LinesCanBeRedrawn(cursor), options_.verbosity, targets_, progress,
-                            streamBytes);
+    // Redrawn lines would move the cursor over the JSON lines written to the same terminal.
+    const bool jsonBelow =
+        options_.json && platform::SameTerminal(platform::StandardStream::Output, err_.Stream());
+    ProgressDisplay display(err_, LinesCanBeRedrawn(cursor) && !jsonBelow, options_.verbosity,
+                            targets_, progress, streamBytes);
     summary_.results = SendToAll(
         job, targets_, progress, options_.jobs, [&](std::size_t index, const TargetResult& result) {
             display.Ended(index, result);

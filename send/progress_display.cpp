@@ -1,5 +1,6 @@
 #include "send/progress_display.h"
 
+#include <algorithm>
 #include <chrono>
 
 #include "platform/terminal.h"
@@ -12,15 +13,26 @@ namespace {
 constexpr std::chrono::milliseconds kRedrawInterval{100};
 constexpr std::size_t kDefaultWidth = 80;
 
+// A line fills the row but its last column, where some terminals wrap at once.
+std::size_t Room(std::size_t width) { return width > 1 ? width - 1 : 1; }
+
 // A line that wraps would break moving back over the live lines: cut it to the terminal's
 // width, never inside a UTF-8 sequence.
 std::string Fitted(std::string line, std::size_t width) {
-    const std::size_t room = width > 1 ? width - 1 : 1;
+    const std::size_t room = Room(width);
     if (line.size() <= room) return line;
     std::size_t cut = room;
     while (cut > 0 && (static_cast<unsigned char>(line[cut]) & 0xC0) == 0x80) --cut;
     line.resize(cut);
     return line;
+}
+
+// The rows lines of these lengths take on a terminal of width columns that rewraps them.
+std::size_t RowsTaken(const std::vector<std::size_t>& lengths, std::size_t width) {
+    std::size_t rows = 0;
+    for (const std::size_t length : lengths)
+        rows += length == 0 ? 1 : (length + width - 1) / std::max<std::size_t>(width, 1);
+    return rows;
 }
 
 }  // namespace
@@ -48,7 +60,7 @@ std::string ProgressDisplay::NameOf(std::size_t index) const {
 }
 
 void ProgressDisplay::Ended(std::size_t index, const TargetResult& result) {
-    if (verbosity_ <= Verbosity::Quiet && result.Succeeded()) return;
+    if ((verbosity_ <= Verbosity::Quiet && result.Succeeded()) || result.readerLeft) return;
     std::string line = FinalLine(NameOf(index), result, streamBytes_);
     if (!live_) {
         channel_.Write(line);
@@ -76,22 +88,24 @@ void ProgressDisplay::RedrawUntilFinished() {
 }
 
 void ProgressDisplay::Redraw() {
+    width_ = platform::TerminalColumns(channel_.Stream(), width_);
     std::string text;
-    if (liveLinesDrawn_ > 0) text += "\r\x1b[" + std::to_string(liveLinesDrawn_) + "A";
+    if (const std::size_t rows = RowsTaken(liveLinesDrawn_, width_); rows > 0)
+        text += "\r\x1b[" + std::to_string(rows) + "A";
     text += "\x1b[J";
     for (const std::string& line : waiting_) text += line;
     waiting_.clear();
-    liveLinesDrawn_ = 0;
+    liveLinesDrawn_.clear();
     const auto now = TargetProgress::Clock::now();
     for (std::size_t i = 0; i < targets_.size(); ++i) {
         const TargetProgress& progress = progress_[i];
         if (!progress.Running()) continue;
         const double elapsed = std::chrono::duration<double>(now - progress.Started()).count();
-        text += Fitted(LiveLine(NameOf(i), progress.HandedOn(), streamBytes_,
-                                progress.Acknowledged(), elapsed),
-                       width_);
-        text += '\n';
-        ++liveLinesDrawn_;
+        const std::string line = Fitted(LiveLine(NameOf(i), progress.HandedOn(), streamBytes_,
+                                                 progress.Acknowledged(), elapsed, Room(width_)),
+                                        width_);
+        text += line + '\n';
+        liveLinesDrawn_.push_back(line.size());
     }
     channel_.Write(text);
 }

@@ -48,13 +48,17 @@ class ProgressDisplay {
     const std::vector<Target>& targets_;
     const std::deque<TargetProgress>& progress_;
     const std::uint64_t streamBytes_;
+    // The terminal's width when the live lines were drawn; read again before each redraw,
+    // so that a resized window gets lines that fit it.
     std::size_t width_;
 
     std::mutex mutex_;
     std::condition_variable finishing_;
     bool finished_ = false;
     std::vector<std::string> waiting_;  // final lines not shown yet
-    std::size_t liveLinesDrawn_ = 0;
+    // The length of each live line drawn last: a terminal that was made narrower since
+    // wraps the longer ones onto more rows.
+    std::vector<std::size_t> liveLinesDrawn_;
     std::thread redrawer_;
 };
 

@@ -61,17 +61,32 @@ std::string FormatDuration(double seconds) {
 }
 
 std::string LiveLine(const std::string& name, std::uint64_t sent, std::uint64_t total,
-                     std::optional<std::uint64_t> acknowledged, double elapsedSeconds) {
-    std::string line = name + "  " + std::to_string(Percent(sent, total)) + "%  " +
-                       FormatBytes(sent) + " of " + FormatBytes(total);
-    if (acknowledged) line += " (" + FormatBytes(*acknowledged) + " acknowledged)";
+                     std::optional<std::uint64_t> acknowledged, double elapsedSeconds,
+                     std::size_t width) {
+    // In the line's order; dropped where the width is short, the least useful first.
+    enum Field { Percentage, Bytes, Acknowledged, Rate, Left, kFields };
+    std::string fields[kFields];
+    fields[Percentage] = "  " + std::to_string(Percent(sent, total)) + "%";
+    fields[Bytes] = "  " + FormatBytes(sent) + " of " + FormatBytes(total);
+    if (acknowledged) fields[Acknowledged] = " (" + FormatBytes(*acknowledged) + " acknowledged)";
     // The first moments give no useful rate.
-    if (elapsedSeconds < 0.2 || sent == 0) return line;
-    const double rate = static_cast<double>(sent) / elapsedSeconds;
-    line += "  " + FormatBytes(static_cast<std::uint64_t>(rate)) + "/s";
-    if (sent < total)
-        line += "  " + FormatDuration(static_cast<double>(total - sent) / rate) + " left";
-    return line;
+    if (elapsedSeconds >= 0.2 && sent > 0) {
+        const double rate = static_cast<double>(sent) / elapsedSeconds;
+        fields[Rate] = "  " + FormatBytes(static_cast<std::uint64_t>(rate)) + "/s";
+        if (sent < total)
+            fields[Left] =
+                "  " + FormatDuration(static_cast<double>(total - sent) / rate) + " left";
+    }
+    const auto joined = [&] {
+        std::string line = name;
+        for (const std::string& field : fields) line += field;
+        return line;
+    };
+    for (const Field least : {Acknowledged, Rate, Bytes, Left}) {
+        if (width == 0 || joined().size() <= width) break;
+        fields[least].clear();
+    }
+    return joined();
 }
 
 std::string FinalLine(const std::string& name, const TargetResult& result, std::uint64_t total) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -15,9 +16,12 @@ std::string FormatDuration(double seconds);
 
 // The line a running target is shown with: name, percent, bytes sent of total, what the
 // device acknowledged where that is known, throughput and time left, for example
-// "board7  42%  1.2 MiB of 2.9 MiB (1.1 MiB acknowledged)  3.1 MiB/s  0:01 left".
+// "board7  42%  1.2 MiB of 2.9 MiB (1.1 MiB acknowledged)  3.1 MiB/s  0:01 left". Where
+// the line is longer than width (0: any length), what was acknowledged goes first, then
+// the rate, the bytes and the time left; the name and percent stay.
 std::string LiveLine(const std::string& name, std::uint64_t sent, std::uint64_t total,
-                     std::optional<std::uint64_t> acknowledged, double elapsedSeconds);
+                     std::optional<std::uint64_t> acknowledged, double elapsedSeconds,
+                     std::size_t width = 0);
 
 // What a target ended with, closed by a line end: done with bytes and time, or the error,
 // whose further lines are indented under the first.

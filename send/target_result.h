@@ -17,6 +17,9 @@ struct TargetResult {
     double seconds = 0;
     // What went wrong, in plain words; empty on success.
     std::string error;
+    // Standard output's reader went away (-o - | head): the run ends quietly, as cat does,
+    // and still fails.
+    bool readerLeft = false;
 
     bool Succeeded() const { return status == ExitStatus::Success; }
 };

@@ -238,6 +238,8 @@ TargetResult SendToTarget(const SendJob& job, const Target& target, TargetProgre
     } catch (const platform::FileError& error) {
         result.status = ExitStatus::TargetFailed;
         result.error = error.Description();
+        result.readerLeft = target.kind == Target::Kind::OutputFile && target.text == "-" &&
+                            platform::ReaderWentAway(error);
     } catch (const std::exception& error) {
         result.status = ExitStatus::TargetFailed;
         result.error = error.what();

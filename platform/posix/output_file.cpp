@@ -76,6 +76,8 @@ std::unique_ptr<OutputFile> OpenOutputFile(const std::string& path, WaitLimits l
     return std::make_unique<DescriptorOutput>(std::move(fd), raw, path, limits);
 }
 
+bool ReaderWentAway(const FileError& error) { return error.ErrorNumber() == EPIPE; }
+
 std::unique_ptr<OutputFile> StandardOutputFile(WaitLimits limits) {
     return std::make_unique<DescriptorOutput>(UniqueFd(), STDOUT_FILENO, "standard output", limits);
 }

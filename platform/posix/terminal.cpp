@@ -1,6 +1,7 @@
 #include "platform/terminal.h"
 
 #include <sys/ioctl.h>
+#include <sys/stat.h>
 
 #include "platform/posix/standard_descriptor.h"
 
@@ -16,6 +17,15 @@ std::size_t TerminalColumns(StandardStream stream, std::size_t fallback) {
     if (::ioctl(DescriptorOf(stream), TIOCGWINSZ, &size) == 0 && size.ws_col > 0)
         return size.ws_col;
     return fallback;
+}
+
+bool SameTerminal(StandardStream first, StandardStream second) {
+    const int a = DescriptorOf(first);
+    const int b = DescriptorOf(second);
+    struct stat one {};
+    struct stat other {};
+    return ::isatty(a) == 1 && ::isatty(b) == 1 && ::fstat(a, &one) == 0 &&
+           ::fstat(b, &other) == 0 && one.st_rdev == other.st_rdev;
 }
 
 }  // namespace platform

@@ -84,6 +84,10 @@ std::unique_ptr<OutputFile> OpenOutputFile(const std::string& path, WaitLimits l
     return std::make_unique<HandleOutput>(std::move(handle), raw, path, limits);
 }
 
+bool ReaderWentAway(const FileError& error) {
+    return error.ErrorNumber() == ERROR_BROKEN_PIPE || error.ErrorNumber() == ERROR_NO_DATA;
+}
+
 std::unique_ptr<OutputFile> StandardOutputFile(WaitLimits limits) {
     return std::make_unique<HandleOutput>(UniqueHandle(), StandardHandle(StandardStream::Output),
                                           NameOf(StandardStream::Output), limits);

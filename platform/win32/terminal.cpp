@@ -30,4 +30,11 @@ std::size_t TerminalColumns(StandardStream stream, std::size_t fallback) {
     return columns > 0 ? static_cast<std::size_t>(columns) : fallback;
 }
 
+// A process has one console at most: two streams that are both console handles share it.
+bool SameTerminal(StandardStream first, StandardStream second) {
+    DWORD mode = 0;
+    return ::GetConsoleMode(StandardHandle(first), &mode) &&
+           ::GetConsoleMode(StandardHandle(second), &mode);
+}
+
 }  // namespace platform
