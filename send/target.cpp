@@ -140,7 +140,8 @@ std::vector<Target> TargetsFrom(const Options& options) {
                                   ? engine::Destination::Kind::NetworkHost
                                   : engine::Destination::Kind::LocalDevice,
                               read.name};
-        target.port = read.port ? *read.port : options.PortFor(i);
+        if (read.port) target.port = *read.port;
+        if (read.TakesPortOption()) target.port = options.PortFor(i);
         targets.push_back(target);
     }
     NamePortsWhereHostsRepeat(targets);

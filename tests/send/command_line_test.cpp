@@ -4,8 +4,12 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <string>
 #include <vector>
+
+#include "platform/modem_lines.h"
+#include "send/target.h"
 
 namespace {
 
@@ -54,7 +58,41 @@ INSTANTIATE_TEST_SUITE_P(
                   {"--port", "700", "--port", "701", "main.hex", "a", "b", "c"},
                   "once per target"},
         UsageCase{"NoJobs", {"-j", "0", "main.hex", "board"}, "--jobs"},
-        UsageCase{"QuietAndVerbose", {"-q", "-v", "main.hex", "board"}, "contradict"}),
+        UsageCase{"QuietAndVerbose", {"-q", "-v", "main.hex", "board"}, "contradict"},
+        // The dialog would open "127.0.0.1:700" and "C:\fw\notes.tx".
+        UsageCase{"HostAndPortWithoutScheme", {"main.hex", "127.0.0.1:7001"}, "tcp://HOST:PORT"},
+        UsageCase{
+            "PathWithoutClosingColon", {"main.hex", "C:\\fw\\notes.txt"}, "\"C:\\fw\\notes.txt:\""},
+        UsageCase{"BareIPv6", {"main.hex", "fe80::1"}, "does not end with one"},
+        UsageCase{"NetworkPortOutOfRange", {"main.hex", "tcp://board:70000"}, "1 to 65535"},
+        UsageCase{"NetworkWithoutHost", {"main.hex", "tcp://:7001"}, "names no host"},
+        UsageCase{"IPv6WithoutBrackets", {"main.hex", "tcp://fe80::1:7001"}, "brackets"},
+        UsageCase{"IPv6Unclosed", {"main.hex", "tcp://[fe80::1:7001"}, "not closed"},
+        UsageCase{"IPv6Address", {"main.hex", "tcp://[::1]:7001"}, "IPv4 devices only"},
+        UsageCase{"NetworkWithPath", {"main.hex", "tcp://board/x"}, "no \"/\""},
+        UsageCase{"PortsCountNetworkTargetsOnly",
+                  {"--port", "1,2", "main.hex", "COM1:", "a", "tcp://b:3", "c", "d"},
+                  "once per target that takes a port"},
+        UsageCase{"LineControlOfANetworkTarget",
+                  {"--dtr", "on", "main.hex", "tcp://b"},
+                  "is a network host"},
+        UsageCase{"LineStateUnknown", {"--rts", "high", "main.hex", "COM1:"}, "pulse:MS"},
+        UsageCase{"PulseWithoutTime", {"--dtr", "pulse:", "main.hex", "COM1:"}, "milliseconds"},
+        UsageCase{"SequenceStepUnknown",
+                  {"--reset-sequence", "dtr=0,cts=1", "main.hex", "COM1:"},
+                  "\"cts\" is no step"},
+        UsageCase{"SequenceLineValue",
+                  {"--reset-sequence", "rts=2", "main.hex", "COM1:"},
+                  "1 (on) or 0 (off)"},
+        UsageCase{"SequenceEmptyStep",
+                  {"--reset-sequence", "dtr=0,,rts=1", "main.hex", "COM1:"},
+                  "no step"},
+        UsageCase{"SequenceAndLineOption",
+                  {"--reset-sequence", "dtr=0", "--dtr", "on", "main.hex", "COM1:"},
+                  "excludes"},
+        UsageCase{
+            "StallTimeoutZero", {"--stall-timeout", "0", "main.hex", "board"}, "--stall-timeout"},
+        UsageCase{"RetriesNegative", {"--retries", "-1", "main.hex", "board"}, "--retries"}),
     [](const testing::TestParamInfo<UsageCase>& info) { return std::string(info.param.name); });
 
 TEST(CommandLine, HelpListsTheOptionsAndTheExitStatusesWithStatus0) {
@@ -67,9 +105,96 @@ TEST(CommandLine, HelpListsTheOptionsAndTheExitStatusesWithStatus0) {
 }
 
 TEST(CommandLine, VersionIsTheProjectsWithStatus0) {
-    const sender::ParsedCommandLine parsed = Parse({"--version"});
-    EXPECT_EQ(parsed.exitCode, 0);
-    EXPECT_EQ(parsed.standardOutput, "brindlecast-send 1.0.0.2\n");
+    for (const char* option : {"--version", "-V"}) {
+        const sender::ParsedCommandLine parsed = Parse({option});
+        EXPECT_EQ(parsed.exitCode, 0);
+        EXPECT_EQ(parsed.standardOutput, "brindlecast-send 1.0.0.2\n") << option;
+    }
+}
+
+TEST(CommandLine, VerbosityCountsItsFlags) {
+    const struct {
+        std::vector<std::string> flags;
+        sender::Verbosity verbosity;
+    } cases[] = {
+        {{}, sender::Verbosity::Normal},
+        {{"-q"}, sender::Verbosity::Quiet},
+        {{"-qq"}, sender::Verbosity::Silent},
+        {{"-q", "--quiet"}, sender::Verbosity::Silent},
+        {{"-v"}, sender::Verbosity::Verbose},
+        {{"-vv"}, sender::Verbosity::Detailed},
+        {{"-v", "-v", "-v"}, sender::Verbosity::Detailed},
+    };
+    for (const auto& c : cases) {
+        std::vector<std::string> words = c.flags;
+        words.insert(words.end(), {"main.hex", "board"});
+        ASSERT_TRUE(Parse(words).options) << words.front();
+        EXPECT_EQ(Parse(words).options->verbosity, c.verbosity) << words.front();
+    }
+}
+
+TEST(CommandLine, BoundsAndRetriesAreTakenAndDefaultAsBefore) {
+    const Options defaults = *Parse({"main.hex", "board"}).options;
+    EXPECT_EQ(defaults.limits.connectTimeout, std::chrono::seconds(30));
+    EXPECT_EQ(defaults.limits.sendStallTimeout, std::chrono::seconds(60));
+    EXPECT_EQ(defaults.limits.closeLinger, std::chrono::seconds(2));
+    EXPECT_EQ(defaults.retries, 0u);
+    const Options set =
+        *Parse({"--connect-timeout", "1.5", "--stall-timeout", "0.25", "--close-timeout", "0",
+                "--retries", "3", "--retry-delay", "20", "-b", "9600", "main.hex", "COM1:"})
+             .options;
+    EXPECT_EQ(set.limits.connectTimeout, std::chrono::milliseconds(1500));
+    EXPECT_EQ(set.limits.sendStallTimeout, std::chrono::milliseconds(250));
+    EXPECT_EQ(set.limits.closeLinger, std::chrono::milliseconds(0));
+    EXPECT_EQ(set.retries, 3u);
+    EXPECT_EQ(set.retryDelay, std::chrono::milliseconds(20));
+    EXPECT_EQ(set.serial.baud, 9600u);
+}
+
+// --dtr comes before --rts; a sequence is played as written.
+TEST(CommandLine, LineControlBecomesOneOrderedSequence) {
+    const struct {
+        std::vector<std::string> options;
+        const char* sequence;
+    } cases[] = {
+        {{"--dtr", "on"}, "dtr=1"},
+        {{"--rts", "off", "--dtr", "pulse:20"}, "dtr=1,wait=20,dtr=0,rts=0"},
+        {{"--reset-sequence", "dtr=0,rts=1,wait=100,rts=0,wait=50"},
+         "dtr=0,rts=1,wait=100,rts=0,wait=50"},
+        {{"--reset-sequence", "rts=on,dtr=off"}, "rts=1,dtr=0"},
+    };
+    for (const auto& c : cases) {
+        std::vector<std::string> words = c.options;
+        words.insert(words.end(), {"main.hex", "COM1:"});
+        const sender::ParsedCommandLine parsed = Parse(words);
+        ASSERT_TRUE(parsed.options) << parsed.standardError;
+        EXPECT_EQ(platform::ModemSequenceText(parsed.options->serial.modem), c.sequence);
+    }
+}
+
+TEST(CommandLine, NetworkTargetsMayNameTheirPortAndLocalOnesTakeNone) {
+    const Options options = *Parse({"--port", "7001,7002", "main.hex", "COM1:", "a", "tcp://b:9000",
+                                    "usb:0403:6001", "tcp://c", "/tmp/x:"})
+                                 .options;
+    const std::vector<sender::Target> targets = sender::TargetsFrom(options);
+    ASSERT_EQ(targets.size(), 6u);
+    EXPECT_EQ(targets[1].destination.text, "a");
+    EXPECT_EQ(targets[1].port, 7001);
+    EXPECT_EQ(targets[2].destination.text, "b");
+    EXPECT_EQ(targets[2].port, 9000);
+    EXPECT_EQ(targets[4].destination.text, "c");
+    EXPECT_EQ(targets[4].port, 7002);
+    EXPECT_EQ(targets[5].destination.text, "/tmp/x");
+    EXPECT_TRUE(targets[3].usb);
+}
+
+TEST(CommandLine, TargetsOnOneHostAreNamedWithTheirPorts) {
+    const Options options =
+        *Parse({"--port", "7001,7002,7003", "main.hex", "127.0.0.1", "127.0.0.1", "board"}).options;
+    const std::vector<sender::Target> targets = sender::TargetsFrom(options);
+    EXPECT_EQ(targets[0].DisplayName(), "127.0.0.1:7001");
+    EXPECT_EQ(targets[1].DisplayName(), "127.0.0.1:7002");
+    EXPECT_EQ(targets[2].DisplayName(), "board");
 }
 
 TEST(CommandLine, TargetsKeepTheDialogsSyntaxAnEmptyOneIncluded) {

@@ -23,6 +23,26 @@ TEST(ProgressText, LiveLineShowsPercentBytesAcknowledgedRateAndTimeLeft) {
               "COM1:  100%  1000 B of 1000 B  1000 B/s");
 }
 
+// A narrow window loses what matters least first; name and percent stay to the end.
+TEST(ProgressText, ANarrowLineDropsTheLeastUsefulFieldsFirst) {
+    const std::string full = LiveLine("board7", 1 << 20, 3 << 20, 3 << 18, 2.0);
+    const struct {
+        std::size_t width;
+        const char* line;
+    } cases[] = {
+        {full.size(),
+         "board7  33%  1.0 MiB of 3.0 MiB (768.0 KiB acknowledged)  512.0 KiB/s  0:04 left"},
+        {full.size() - 1, "board7  33%  1.0 MiB of 3.0 MiB  512.0 KiB/s  0:04 left"},
+        {42, "board7  33%  1.0 MiB of 3.0 MiB  0:04 left"},
+        {41, "board7  33%  0:04 left"},
+        {30, "board7  33%  0:04 left"},
+        {15, "board7  33%"},
+        {5, "board7  33%"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(LiveLine("board7", 1 << 20, 3 << 20, 3 << 18, 2.0, c.width), c.line) << c.width;
+}
+
 TEST(ProgressText, LongTransfersCountHours) {
     EXPECT_EQ(sender::FormatDuration(59.2), "1:00");
     EXPECT_EQ(sender::FormatDuration(3723), "1:02:03");
