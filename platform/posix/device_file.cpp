@@ -11,6 +11,7 @@
 #include "platform/file_error.h"
 #include "platform/not_a_serial_line.h"
 #include "platform/path_text.h"
+#include "platform/posix/fifo_writer_hold.h"
 #include "platform/posix/file_lock.h"
 #include "platform/posix/interruptible_write.h"
 #include "platform/posix/read_within.h"
@@ -50,8 +51,9 @@ void DeviceFile::OpenDescriptor() {
     // that poll bounds them.
     const int access = readsAnswers_ ? O_RDWR : O_WRONLY;
     fd_.Reset(::open(path_.c_str(), access | O_NOCTTY | O_CLOEXEC | O_NONBLOCK));
-    if (fd_) return;
     const int error = errno;
+    ReleaseFifoWriter(path_);
+    if (fd_) return;
     // A driver that admits one user at a time, or a line held with TIOCEXCL, says EBUSY.
     if (error == EBUSY) throw FileError(FileErrorCause::SharingViolation, path_, error);
     struct stat status {};

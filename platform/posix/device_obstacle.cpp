@@ -6,22 +6,23 @@
 
 #include "platform/device_wait.h"
 #include "platform/file_error.h"
+#include "platform/posix/fifo_writer_hold.h"
 
 namespace platform {
 
 namespace {
 
 // Opening a FIFO to write without waiting fails with ENXIO until a program reads it; an
-// open that succeeds is closed again at once, which the reader does not notice as an end
-// as long as the real open follows before it reads.
+// open that succeeds is held until the target's own open.
 bool FifoWithoutReader(const std::string& path, int accessMode) {
     struct stat status {};
     if (accessMode != kWriteAccess || ::stat(path.c_str(), &status) != 0 ||
         !S_ISFIFO(status.st_mode))
         return false;
-    const int fd = ::open(path.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
-    if (fd >= 0) ::close(fd);
-    return fd < 0 && errno == ENXIO;
+    UniqueFd writer(::open(path.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
+    if (!writer) return errno == ENXIO;
+    HoldFifoWriter(path, std::move(writer));
+    return false;
 }
 
 }  // namespace

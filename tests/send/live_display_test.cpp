@@ -5,11 +5,15 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <poll.h>
+#include <sys/ioctl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <mutex>
+#include <regex>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -25,11 +29,13 @@ namespace {
 using Clock = std::chrono::steady_clock;
 using std::chrono::milliseconds;
 
-// Reads a terminal's far side into text until stopped, at most chunk bytes every pause.
+// Reads a terminal's far side into text until stopped, at most chunk bytes every pause;
+// held, it reads nothing until released.
 class TerminalReader {
   public:
-    TerminalReader(int master, std::size_t chunk, milliseconds pause)
-        : thread_([this, master, chunk, pause] { Read(master, chunk, pause); }) {}
+    TerminalReader(int master, std::size_t chunk, milliseconds pause, bool held = false)
+        : held_(held), thread_([this, master, chunk, pause] { Read(master, chunk, pause); }) {}
+    void Release() { held_ = false; }
     ~TerminalReader() { Stop(); }
 
     void Stop() {
@@ -45,6 +51,10 @@ class TerminalReader {
     void Read(int master, std::size_t chunk, milliseconds pause) {
         std::vector<char> buffer(chunk);
         for (;;) {
+            if (held_ && !stop_) {
+                std::this_thread::sleep_for(milliseconds(2));
+                continue;
+            }
             pollfd pfd{master, POLLIN, 0};
             const bool ready = ::poll(&pfd, 1, 10) > 0;
             const ssize_t got = ready ? ::read(master, buffer.data(), buffer.size()) : 0;
@@ -59,6 +69,7 @@ class TerminalReader {
     }
 
     std::atomic<bool> stop_{false};
+    std::atomic<bool> held_;
     std::mutex mutex_;
     std::string text_;
     std::thread thread_;
@@ -102,6 +113,88 @@ TEST_F(LiveDisplay, OnATerminalTheLineIsRedrawnAtMostTenTimesASecond) {
     EXPECT_NE(shown.find("iB/s  "), std::string::npos) << shown;
     EXPECT_NE(shown.find(" left"), std::string::npos) << shown;
     EXPECT_NE(shown.find(device_.SlavePath() + ":  done, "), std::string::npos) << shown;
+}
+
+// One redraw as the terminal got it: how many rows it moved up over the last one, and the
+// live lines it drew.
+struct Redraw {
+    std::size_t up = 0;
+    std::vector<std::string> lines;
+};
+
+std::vector<Redraw> RedrawsIn(const std::string& shown) {
+    std::vector<Redraw> redraws;
+    const std::regex one("(?:\r\x1b\\[([0-9]+)A)?\x1b\\[J((?:[^\x1b\r]|\r(?!\x1b))*)");
+    for (auto it = std::sregex_iterator(shown.begin(), shown.end(), one);
+         it != std::sregex_iterator(); ++it) {
+        Redraw redraw;
+        if ((*it)[1].matched) redraw.up = std::stoul((*it)[1].str());
+        std::istringstream lines((*it)[2].str());
+        // The terminal's own output processing makes each line end CR LF.
+        for (std::string line; std::getline(lines, line);)
+            redraw.lines.push_back(line.substr(0, line.find('\r')));
+        redraws.push_back(redraw);
+    }
+    return redraws;
+}
+
+std::size_t Longest(const Redraw& redraw) {
+    std::size_t longest = 0;
+    for (const std::string& line : redraw.lines) longest = std::max(longest, line.size());
+    return longest;
+}
+
+void SetColumns(int terminal, unsigned short columns) {
+    winsize size{};
+    size.ws_row = 24;
+    size.ws_col = columns;
+    ASSERT_EQ(::ioctl(terminal, TIOCSWINSZ, &size), 0);
+}
+
+// A window made narrower rewraps the lines drawn last onto more rows: the redraw moves up
+// over all of them, and draws lines that fit the new width.
+TEST_F(LiveDisplay, AfterTheWindowIsMadeNarrowerTheLinesAreRedrawnInPlaceToTheNewWidth) {
+    constexpr unsigned short kNarrow = 24;
+    testing_support::PseudoTerminal terminal;
+    SetColumns(terminal.Master(), 200);
+    TerminalReader screen(terminal.Master(), 65536, milliseconds(0));
+    TerminalReader deviceSide(device_.Master(), 65536, milliseconds(0), /*held=*/true);
+    const platform::UniqueFd standardError(
+        ::open(terminal.SlavePath().c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC));
+    testing_support::SendProcess program({source_, device_.SlavePath() + ":"}, standardError.Get());
+    const auto until = [&](auto condition) {
+        const auto deadline = Clock::now() + std::chrono::seconds(20);
+        while (!condition(RedrawsIn(screen.Text())) && Clock::now() < deadline)
+            std::this_thread::sleep_for(milliseconds(5));
+    };
+    until([](const std::vector<Redraw>& redraws) {
+        return !redraws.empty() && Longest(redraws.back()) > 2 * kNarrow;
+    });
+    SetColumns(terminal.Master(), kNarrow);
+    until([](const std::vector<Redraw>& redraws) {
+        return redraws.size() > 1 && !redraws.back().lines.empty() &&
+               Longest(redraws.back()) < kNarrow;
+    });
+    deviceSide.Release();
+    ASSERT_EQ(program.Wait(std::chrono::seconds(30)).status, 0);
+    screen.Stop();
+
+    const std::vector<Redraw> redraws = RedrawsIn(screen.Text());
+    std::size_t first = 1;
+    while (first < redraws.size() &&
+           (redraws[first].lines.empty() || Longest(redraws[first]) >= kNarrow))
+        ++first;
+    ASSERT_LT(first, redraws.size()) << "no redraw fitted the narrow window";
+    std::size_t rows = 0;
+    for (const std::string& line : redraws[first - 1].lines)
+        rows += (line.size() + kNarrow - 1) / kNarrow;
+    EXPECT_GT(rows, redraws[first - 1].lines.size());
+    EXPECT_EQ(redraws[first].up, rows);
+    for (std::size_t i = first; i < redraws.size(); ++i)
+        for (const std::string& line : redraws[i].lines)
+            if (line.find("  done, ") == std::string::npos) {
+                EXPECT_LT(line.size(), kNarrow) << line;
+            }
 }
 
 TEST_F(LiveDisplay, NotOnATerminalOnlyTheFinalLineIsWritten) {

@@ -65,9 +65,24 @@ class SendProcess {
     pid_t Pid() const { return pid_; }
     void Signal(int signal) const { ::kill(pid_, signal); }
 
+    // Collects the output until standard error holds part, at most timeout; returns
+    // whether it came. What was read is kept for Wait.
+    bool WaitForError(const std::string& part,
+                      std::chrono::milliseconds timeout = std::chrono::seconds(30)) {
+        const auto deadline = std::chrono::steady_clock::now() + timeout;
+        while (early_.err.find(part) == std::string::npos && err_ >= 0 &&
+               std::chrono::steady_clock::now() < deadline) {
+            pollfd fds[2] = {{out_, POLLIN, 0}, {err_, POLLIN, 0}};
+            if (::poll(fds, 2, 20) <= 0) continue;
+            Drain(out_, fds[0].revents, early_.out);
+            Drain(err_, fds[1].revents, early_.err);
+        }
+        return early_.err.find(part) != std::string::npos;
+    }
+
     // Collects the output until the child ends, at most timeout; kills it after that.
     SendOutcome Wait(std::chrono::milliseconds timeout = std::chrono::seconds(30)) {
-        SendOutcome outcome;
+        SendOutcome outcome = early_;
         const auto deadline = std::chrono::steady_clock::now() + timeout;
         while ((out_ >= 0 || err_ >= 0) && std::chrono::steady_clock::now() < deadline) {
             pollfd fds[2] = {{out_, POLLIN, 0}, {err_, POLLIN, 0}};
@@ -104,6 +119,7 @@ class SendProcess {
         }
     }
 
+    SendOutcome early_;
     pid_t pid_ = -1;
     int out_ = -1;
     int err_ = -1;
