@@ -313,8 +313,13 @@ void Describe(CLI::App& app, Options& options, RawOptions& raw) {
     // no option on Windows either.
     app.allow_windows_style_options(false);
     app.failure_message([](const CLI::App*, const CLI::Error& error) {
-        return std::string("brindlecast-send: ") + error.what() +
-               "\nRun with --help for more information.\n";
+        std::string text = error.what();
+        // CLI11 says "INI was not able to parse NAME" for a name that is no option.
+        const std::string extra = "INI was not able to parse ";
+        if (dynamic_cast<const CLI::ConfigError*>(&error) && text.rfind(extra, 0) == 0)
+            text = "a defaults file sets \"" + text.substr(extra.size()) +
+                   "\", which is no option of this program (see --show-config)";
+        return "brindlecast-send: " + text + "\nRun with --help for more information.\n";
     });
     app.footer(kFooter);
     app.set_version_flag("-V,--version", "brindlecast-send " BRINDLECAST_VERSION);
@@ -371,9 +376,11 @@ void ReadDefaultsFrom(CLI::App& app, const DefaultsFiles& defaults) {
     std::string files;
     for (const std::string& file : {defaults.system, defaults.user})
         if (!file.empty()) files += (files.empty() ? "" : "\n") + file;
+    // A misspelt option in a file would otherwise go unnoticed on every run.
+    app.allow_config_extras(CLI::config_extras_mode::error);
     CLI::Option* config =
         app.set_config("--config", "", "read defaults from FILE instead of the usual files");
-    config->type_name("FILE")->delimiter('\n')->expected(1, 2);
+    config->option_text("FILE")->delimiter('\n')->expected(1, 2);
     if (!files.empty()) config->default_str(files);
 }
 
