@@ -31,8 +31,8 @@ constexpr LinkShape kRoundTrip50{25ms, 5ms, 1.0};
 constexpr LinkShape kDelay25{25ms, 0ms, 0};
 constexpr LinkShape kRoundTrip20{10ms, 0ms, 0};
 
-// The program's own bound on a wait without progress, which it has no option to shorten.
-constexpr milliseconds kProgramStallBound = 60s;
+// The bound on a wait without progress this test gives the program (60 s by default).
+constexpr milliseconds kStallBound = 2s;
 
 int ExitCode(const CommandResult& result) {
     return result.status >= 0 && WIFEXITED(result.status) ? WEXITSTATUS(result.status) : -1;
@@ -151,8 +151,8 @@ TEST_F(NetworkedSendTest, ThirtyTwoDevicesAtOnceEachGetTheStreamAndAResultInTheJ
 // --- A partition after the last send ---
 
 // Every send returns at once, the stream fitting in the socket buffers, and the link then
-// loses the rest. The program waits out its full bound without progress, a minute, before
-// it may call the bytes lost: no option shortens it, so this case takes that long.
+// loses the rest. The program waits out its bound without progress before it may call the
+// bytes lost: --stall-timeout keeps that short.
 TEST_F(NetworkedSendTest, APartitionAfterTheLastSendExitsOneSayingBytesWentUnacknowledged) {
     const LabSource source = lab::SRecordSource(16 * 1024);
     DeviceSpec spec;
@@ -161,7 +161,8 @@ TEST_F(NetworkedSendTest, APartitionAfterTheLastSendExitsOneSayingBytesWentUnack
     lab_.CutAfter(device, source.Framed().size() * 6 / 10);
 
     const CommandResult result =
-        Send({"--json", Write(source), device.Address()}, kProgramStallBound + 30s);
+        Send({"--json", "--stall-timeout", "2", Write(source), device.Address()},
+             kStallBound + 30s);
 
     ASSERT_EQ(ExitCode(result), 1) << Report(result);
     EXPECT_THAT(result.errors, HasSubstr("did not acknowledge")) << Report(result);
