@@ -10,6 +10,8 @@ CASE is one of:
   send       a transfer to the port arrives byte for byte, also after --wait
   interrupt  SIGINT in the middle of a transfer (Wine's Ctrl-C) ends it with status 130
              and says how far it came
+  lines      DTR and RTS driven before the first byte: a pseudo-terminal has neither, so
+             each way of asking for them fails by name with nothing sent
 Exits 0 when every check held; prints what failed otherwise.
 """
 import json
@@ -165,6 +167,22 @@ def case_interrupt(wine, device, folder, master):
     check("Interrupted by SIGINT." in err and "interrupted after" in err, "said: %r" % err)
 
 
+def case_lines(wine, device, folder, master):
+    source = source_file(folder, [record(16 * i) for i in range(20)])
+    for options in (["--dtr", "on"], ["--rts", "pulse:10"], ["--reset-sequence", "dtr=0,rts=1"]):
+        process = subprocess.Popen(wine.command(wine.program, *options, source, PORT + ":"),
+                                   stdout=subprocess.PIPE, stderr=subprocess.PIPE,
+                                   stdin=subprocess.DEVNULL)
+        received = read_until(master, process, None, RUN_BOUND)
+        _, err = process.communicate(timeout=RUN_BOUND)
+        received += read_until(master, process, None, 0.5)
+        err = err.decode(errors="replace")
+        check(process.returncode == 1, "%r exit status %d: %r" % (options, process.returncode, err))
+        check("line be read or set" in err and "Nothing was sent" in err,
+              "%r said: %r" % (options, err))
+        check(received == b"", "%r: %d bytes reached the port" % (options, len(received)))
+
+
 def main():
     case, wine_run, prefix, program = sys.argv[1:5]
     wine = Wine(wine_run, prefix, program)
@@ -178,6 +196,8 @@ def main():
                 case_send(wine, os.ttyname(slave), folder, master)
             elif case == "interrupt":
                 case_interrupt(wine, os.ttyname(slave), folder, master)
+            elif case == "lines":
+                case_lines(wine, os.ttyname(slave), folder, master)
             else:
                 raise Failure("unknown case " + case)
     except (Failure, subprocess.TimeoutExpired, json.JSONDecodeError) as failure:
