@@ -2,13 +2,12 @@
 
 #include <CLI/CLI.hpp>
 #include <cmath>
-#include <cstdlib>
 #include <filesystem>
 #include <sstream>
 #include <stdexcept>
 
 #include "engine/destination.h"
-#include "engine/destination_resolver.h"
+#include "platform/defaults_folders.h"
 #include "send/exit_status.h"
 #include "send/target.h"
 
@@ -416,25 +415,12 @@ std::uint16_t Options::PortFor(std::size_t index) const {
 }
 
 DefaultsFiles StandardDefaultsFiles() {
-    const auto variable = [](const char* name) -> std::string {
-        const char* value = std::getenv(name);
-        return value ? value : "";
+    const platform::DefaultsFolders folders = platform::StandardDefaultsFolders();
+    const auto file = [](const std::string& folder) {
+        if (folder.empty()) return std::string();
+        return (std::filesystem::u8path(folder) / "brindlecast" / "send.conf").u8string();
     };
-    DefaultsFiles files;
-#ifdef _WIN32
-    if (const std::string data = variable("ProgramData"); !data.empty())
-        files.system = data + "\\brindlecast\\send.conf";
-    if (const std::string data = variable("APPDATA"); !data.empty())
-        files.user = data + "\\brindlecast\\send.conf";
-#else
-    files.system = variable("BRINDLECAST_SYSTEM_CONFIG");
-    if (files.system.empty()) files.system = "/etc/brindlecast/send.conf";
-    if (const std::string home = variable("XDG_CONFIG_HOME"); !home.empty())
-        files.user = home + "/brindlecast/send.conf";
-    else if (const std::string home = variable("HOME"); !home.empty())
-        files.user = home + "/.config/brindlecast/send.conf";
-#endif
-    return files;
+    return {file(folders.system), file(folders.user)};
 }
 
 ParsedCommandLine ParseCommandLine(int argc, const char* const* argv,

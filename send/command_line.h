@@ -68,8 +68,7 @@ struct DefaultsFiles {
     std::string system;  // read first
     std::string user;    // overrides the system's
 };
-// The user's file under $XDG_CONFIG_HOME (or $HOME/.config), the system's under /etc (or
-// $BRINDLECAST_SYSTEM_CONFIG where set); on Windows under %APPDATA% and %ProgramData%.
+// brindlecast/send.conf in the system's and the user's defaults folders.
 DefaultsFiles StandardDefaultsFiles();
 
 ParsedCommandLine ParseCommandLine(int argc, const char* const* argv,

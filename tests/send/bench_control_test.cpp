@@ -172,12 +172,13 @@ class DefaultsFiles : public BenchControl {
   protected:
     DefaultsFiles() {
         ::setenv("XDG_CONFIG_HOME", dir_.File("config").c_str(), 1);
-        ::setenv("BRINDLECAST_SYSTEM_CONFIG", dir_.File("system.conf").c_str(), 1);
+        ::setenv("BRINDLECAST_SYSTEM_CONFIG_DIR", dir_.File("system").c_str(), 1);
         std::filesystem::create_directories(dir_.File("config/brindlecast"));
+        std::filesystem::create_directories(dir_.File("system/brindlecast"));
     }
     ~DefaultsFiles() override {
         ::unsetenv("XDG_CONFIG_HOME");
-        ::unsetenv("BRINDLECAST_SYSTEM_CONFIG");
+        ::unsetenv("BRINDLECAST_SYSTEM_CONFIG_DIR");
     }
 };
 
@@ -206,16 +207,16 @@ TEST_F(DefaultsFiles, TheUsersOverrideTheSystemsAndTheCommandLineOverridesBoth) 
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        std::filesystem::remove(dir_.File("system.conf"));
+        std::filesystem::remove(dir_.File("system/brindlecast/send.conf"));
         std::filesystem::remove(dir_.File("config/brindlecast/send.conf"));
-        if (c.system) dir_.Write("system.conf", *c.system);
+        if (c.system) dir_.Write("system/brindlecast/send.conf", *c.system);
         if (c.user) dir_.Write("config/brindlecast/send.conf", *c.user);
         std::vector<std::string> arguments = c.options;
         arguments.push_back("--show-config");
         const auto outcome = RunSend(arguments);
         EXPECT_EQ(outcome.status, 0) << outcome.err;
         EXPECT_TRUE(Has(outcome.out, c.shows)) << outcome.out;
-        EXPECT_TRUE(Has(outcome.out, dir_.File("system.conf"))) << outcome.out;
+        EXPECT_TRUE(Has(outcome.out, dir_.File("system/brindlecast/send.conf"))) << outcome.out;
     }
 }
 

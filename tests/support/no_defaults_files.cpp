@@ -6,7 +6,7 @@
 namespace {
 
 const bool kPointedAway = [] {
-    ::setenv("BRINDLECAST_SYSTEM_CONFIG", "/nonexistent/brindlecast-tests/send.conf", 1);
+    ::setenv("BRINDLECAST_SYSTEM_CONFIG_DIR", "/nonexistent/brindlecast-tests/system", 1);
     ::setenv("XDG_CONFIG_HOME", "/nonexistent/brindlecast-tests", 1);
     return true;
 }();
