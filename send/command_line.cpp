@@ -352,7 +352,7 @@ void Describe(CLI::App& app, Options& options, RawOptions& raw) {
     CLI::Option* noCheck =
         app.add_flag("--no-check", options.noCheck, "send without checking the file first");
     checkOnly->excludes(noCheck)->excludes(output);
-    app.add_flag("-q,--quiet", raw.quiet, "print errors only; twice, print nothing");
+    app.add_flag("-q,--quiet", raw.quiet, "print errors only; twice, nothing but usage errors");
     app.add_flag("-v,--verbose", raw.verbose,
                  "also print the check's summary and where each target resolved to; twice, "
                  "also each wait and retry");
