@@ -16,6 +16,10 @@ constexpr char kDescription[] =
     "it to every TARGET at once. The file is opened, read and checked before any target is "
     "opened.";
 
+constexpr char kLicence[] =
+    "Free software under GPL-3.0-or-later (the GNU General Public License, version 3 or "
+    "later); there is no warranty.";
+
 // The device names as each system opens them.
 #ifdef _WIN32
 #define BRINDLECAST_DEFAULT_DEVICE "LPT1"
@@ -205,7 +209,8 @@ void Describe(CLI::App& app, Options& options, RawOptions& raw) {
                "\nRun with --help for more information.\n";
     });
     app.footer(kFooter);
-    app.set_version_flag("--version", "brindlecast-send " BRINDLECAST_VERSION);
+    app.set_version_flag("--version",
+                         std::string("brindlecast-send " BRINDLECAST_VERSION "\n") + kLicence);
     app.add_option("FILE", options.source, "the S-record (.hex) or Altera table (.ttf) to send");
     app.add_option("TARGET", options.targets, "where to send it; several are sent to at once");
     app.add_option("--kind", raw.kind, "the file's kind, for a name without the usual extension")
