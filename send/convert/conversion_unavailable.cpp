@@ -27,4 +27,10 @@ ConversionResult ConvertToSRecords(const std::string&, const ConversionOptions&,
     throw ConversionError(kNotInThisBuild);
 }
 
+TemporarySRecords::TemporarySRecords(const std::string&, const ConversionOptions&) {
+    throw ConversionError(kNotInThisBuild);
+}
+
+TemporarySRecords::~TemporarySRecords() = default;
+
 }  // namespace conversion

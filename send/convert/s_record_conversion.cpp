@@ -6,7 +6,10 @@
 #include <srecord/memory/walker/writer.h>
 #include <srecord/record.h>
 
+#include <unistd.h>
+
 #include <cerrno>
+#include <cstdlib>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -145,5 +148,25 @@ ConversionResult ConvertToSRecords(const std::string& path, const ConversionOpti
     result.dataBytes = WriteSRecords(image, options, outputPath);
     return result;
 }
+
+TemporarySRecords::TemporarySRecords(const std::string& path, const ConversionOptions& options) {
+    const char* folder = std::getenv("TMPDIR");
+    std::string name = std::string(folder && *folder ? folder : "/tmp") + "/brindlecast-XXXXXX.hex";
+    const int made = ::mkstemps(name.data(), 4);
+    if (made < 0)
+        throw ConversionError("No temporary file for the converted S-records can be made in \"" +
+                              name.substr(0, name.rfind('/')) + "\": " + std::strerror(errno) +
+                              ".");
+    ::close(made);
+    path_ = name;
+    try {
+        result_ = ConvertToSRecords(path, options, path_);
+    } catch (...) {
+        ::unlink(path_.c_str());
+        throw;
+    }
+}
+
+TemporarySRecords::~TemporarySRecords() { ::unlink(path_.c_str()); }
 
 }  // namespace conversion

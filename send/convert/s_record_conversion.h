@@ -63,4 +63,22 @@ std::optional<std::string> FormatByContent(const std::string& path);
 ConversionResult ConvertToSRecords(const std::string& path, const ConversionOptions& options,
                                    const std::string& outputPath);
 
+// The S-records converted from an input, in a temporary file of their own that is removed
+// again when this ends. Raises ConversionError as ConvertToSRecords does, or when no
+// temporary file can be made.
+class TemporarySRecords {
+  public:
+    TemporarySRecords(const std::string& path, const ConversionOptions& options);
+    ~TemporarySRecords();
+    TemporarySRecords(const TemporarySRecords&) = delete;
+    TemporarySRecords& operator=(const TemporarySRecords&) = delete;
+
+    const std::string& Path() const { return path_; }
+    const ConversionResult& Result() const { return result_; }
+
+  private:
+    std::string path_;
+    ConversionResult result_;
+};
+
 }  // namespace conversion
