@@ -30,14 +30,6 @@ bool MotorolaWriter::preferred_block_size_set(int bytes) {
     return true;
 }
 
-void MotorolaWriter::notify_upper_bound(unsigned long upperBound) {
-    // The upper bound is one past the last byte.
-    if (upperBound > 0x1000000UL)
-        address_length_set(4);
-    else if (upperBound > 0x10000UL)
-        address_length_set(3);
-}
-
 int MotorolaWriter::AddressBytesFor(std::uint32_t address) const {
     if (address < 0x10000U && addressBytes_ < 3) return 2;
     if (address < 0x1000000U && addressBytes_ < 4) return 3;

@@ -10,9 +10,9 @@
 namespace conversion {
 
 // Motorola S-record text as srec_cat writes it, fed by srecord's memory walker: an S0 header,
-// data records of one address width (the smallest that holds the image's upper bound, or
-// wider if asked), the S5 or S6 count of data records, and the S7, S8 or S9 record of the
-// execution start address where there is one. Lines end in LF. Written to a file the caller
+// data records each with the fewest address bytes that hold its address (S1, S2 or S3; never
+// fewer than asked for), the S5 or S6 count of data records, and the S9, S8 or S7 record of
+// the execution start address, chosen the same way, where there is one. Lines end in LF. Written to a file the caller
 // owns; Failed() tells whether any write to it failed.
 class MotorolaWriter : public srecord::output {
   public:
@@ -30,7 +30,6 @@ class MotorolaWriter : public srecord::output {
     void address_length_set(int bytes) override;
     int preferred_block_size_get() const override { return blockSize_; }
     bool preferred_block_size_set(int bytes) override;
-    void notify_upper_bound(unsigned long upperBound) override;
     void fatal_error_v(const char* format, va_list arguments) const override;
     void fatal_error_errno_v(const char* format, va_list arguments) const override;
     void warning_v(const char*, va_list) const override {}
