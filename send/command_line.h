@@ -10,6 +10,7 @@
 #include "engine/pacing.h"
 #include "platform/serial_settings.h"
 #include "platform/wait_limits.h"
+#include "send/convert/s_record_conversion.h"
 
 namespace sender {
 
@@ -49,6 +50,12 @@ struct Options {
     // pause before each try. A transfer that had begun is never tried again.
     unsigned retries = 0;
     std::chrono::milliseconds retryDelay{1000};
+    // How an image in another format becomes S-records before the check; without a format,
+    // Intel HEX and ELF are told by their content and converted, anything else is sent as
+    // it is.
+    conversion::ConversionOptions conversion;
+    // Writes the converted S-records to output and sends nothing.
+    bool convertOnly = false;
 
     // The TCP port for the target at index.
     std::uint16_t PortFor(std::size_t index) const;

@@ -104,11 +104,15 @@ TEST(CommandLine, HelpListsTheOptionsAndTheExitStatusesWithStatus0) {
         EXPECT_NE(parsed.standardOutput.find(part), std::string::npos) << part;
 }
 
-TEST(CommandLine, VersionIsTheProjectsWithStatus0) {
+TEST(CommandLine, VersionIsTheProjectsAndNamesTheLicenceWithStatus0) {
     for (const char* option : {"--version", "-V"}) {
         const sender::ParsedCommandLine parsed = Parse({option});
         EXPECT_EQ(parsed.exitCode, 0);
-        EXPECT_EQ(parsed.standardOutput, "brindlecast-send 1.0.0.2\n") << option;
+        EXPECT_EQ(parsed.standardOutput,
+                  "brindlecast-send 1.0.0.2\n"
+                  "Free software under GPL-3.0-or-later (the GNU General Public License, "
+                  "version 3 or later); there is no warranty.\n")
+            << option;
     }
 }
 
