@@ -29,9 +29,10 @@ std::string Fitted(std::string line, std::size_t width) {
 
 // The rows lines of these lengths take on a terminal of width columns that rewraps them.
 std::size_t RowsTaken(const std::vector<std::size_t>& lengths, std::size_t width) {
+    const std::size_t columns = std::max<std::size_t>(width, 1);
     std::size_t rows = 0;
     for (const std::size_t length : lengths)
-        rows += length == 0 ? 1 : (length + width - 1) / std::max<std::size_t>(width, 1);
+        rows += length == 0 ? 1 : (length + columns - 1) / columns;
     return rows;
 }
 
