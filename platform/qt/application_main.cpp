@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/posix/standard_descriptors.h"
+
 namespace platform {
 
 namespace {
@@ -65,6 +67,7 @@ void ReleaseStartupMessages() {
 }  // namespace
 
 int ApplicationMain(int argc, char** argv, const ApplicationFactory& makeApplication) {
+    OpenClosedStandardDescriptors();
     const std::string program = ProgramName(argc, argv);
     if (!DisplayNamed()) {
         std::fprintf(stderr,
