@@ -20,11 +20,11 @@ std::string Seconds(std::chrono::milliseconds time) {
     return std::to_string(count) + " ms";
 }
 
-// The text the dialog would show for the code, or the code's own number where it has none.
+// The text the dialog would show for the code, or the system's words for it where it has none.
 std::string SocketText(int socketError) {
     const char* text = engine::SocketErrorReporter::TextFor(socketError);
     if (std::strcmp(text, engine::SocketErrorReporter::TextFor(-1)) != 0) return text;
-    return "socket error " + std::to_string(socketError) + ".";
+    return platform::SocketErrorText(socketError) + ".";
 }
 
 std::string ConnectText(const std::string& host, const std::string& where, int socketError,
@@ -64,9 +64,11 @@ std::string ConnectText(const std::string& host, const std::string& where, int s
 
 }  // namespace
 
-std::string ConnectFailureText(const std::string& host, std::uint16_t port, engine::SocketStep step,
-                               int socketError, std::chrono::milliseconds connectTimeout) {
-    const std::string where = host + " port " + std::to_string(port);
+std::string ConnectFailureText(const std::string& host, const std::string& address,
+                               std::uint16_t port, engine::SocketStep step, int socketError,
+                               std::chrono::milliseconds connectTimeout) {
+    const std::string named = address.empty() || address == host ? host : host + " (" + address + ")";
+    const std::string where = named + " port " + std::to_string(port);
     switch (step) {
         case engine::SocketStep::Create:
             return "Could not create a socket for " + where + ": " + SocketText(socketError);

@@ -45,6 +45,9 @@ bool TcpSocket::Fail(int socketError) {
 bool TcpSocket::Create() {
     fd_.Reset(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, IPPROTO_TCP));
     if (!fd_) return Fail(SocketCodeFromErrno(errno));
+    // Until a graceful close has made sure of the device, closing resets: a descriptor that
+    // goes with an exception, an interruption or the process takes the queue with it.
+    if (!CloseResets(true)) return Fail(SocketCodeFromErrno(errno));
     sockaddr_in any{};
     any.sin_family = AF_INET;
     any.sin_addr.s_addr = htonl(INADDR_ANY);
@@ -55,29 +58,50 @@ bool TcpSocket::Create() {
 }
 
 bool TcpSocket::SetKeepAlive() {
+    keepAlive_ = true;
     const int on = 1;
     if (::setsockopt(fd_.Get(), SOL_SOCKET, SO_KEEPALIVE, &on, sizeof on) != 0)
         return Fail(SocketCodeFromErrno(errno));
     return true;
 }
 
+bool TcpSocket::CloseResets(bool resets) {
+    linger option{};
+    option.l_onoff = resets ? 1 : 0;
+    option.l_linger = 0;
+    return ::setsockopt(fd_.Get(), SOL_SOCKET, SO_LINGER, &option, sizeof option) == 0;
+}
+
 bool TcpSocket::Connect(const std::string& host, std::uint16_t port) {
     const auto deadline = Clock::now() + limits_.connectTimeout;
     const LookupResult found = LookUpIPv4(host, limits_.connectTimeout, limits_.hookInterval);
     if (!found.found) return Fail(found.socketError);
+    const std::size_t count = found.addresses.size();
+    for (std::size_t tried = 0; tried < count; ++tried) {
+        // A socket whose connect failed may not be connected again.
+        if (tried > 0 && !(Create() && (!keepAlive_ || SetKeepAlive()))) return false;
+        // Each address left gets its share of the bound, so that one that never answers
+        // leaves the others their chance.
+        const auto share = Until(deadline) / static_cast<milliseconds::rep>(count - tried);
+        if (ConnectTo(found.addresses[tried], port, share)) return true;
+    }
+    return false;
+}
 
+bool TcpSocket::ConnectTo(std::uint32_t address, std::uint16_t port, milliseconds timeout) {
     sockaddr_in peer{};
     peer.sin_family = AF_INET;
     peer.sin_port = htons(port);
-    peer.sin_addr.s_addr = found.address;
+    peer.sin_addr.s_addr = address;
     char text[INET_ADDRSTRLEN] = {};
     ::inet_ntop(AF_INET, &peer.sin_addr, text, sizeof text);
-    peerName_ = std::string(text) + ":" + std::to_string(port);
+    lastAddress_ = text;
+    peerName_ = lastAddress_ + ":" + std::to_string(port);
 
     if (::connect(fd_.Get(), reinterpret_cast<const sockaddr*>(&peer), sizeof peer) == 0)
         return true;
     if (errno != EINPROGRESS && errno != EINTR) return Fail(SocketCodeFromErrno(errno));
-    return WaitConnected(Until(deadline));
+    return WaitConnected(timeout);
 }
 
 bool TcpSocket::WaitConnected(milliseconds timeout) {
@@ -116,13 +140,20 @@ std::optional<std::uint64_t> TcpSocket::Unacknowledged() const {
 void TcpSocket::CloseGracefully() {
     if (!fd_) return;
     try {
+        if (!CloseResets(false)) throw FileError::FromSystemError(errno, peerName_);
         if (::shutdown(fd_.Get(), SHUT_WR) != 0) throw FileError::FromSystemError(errno, peerName_);
         if (!WaitUntilAcknowledged()) WaitForPeerClose();
         DiscardWhatArrived();
     } catch (...) {
-        fd_.Reset();
+        Abort();
         throw;
     }
+    fd_.Reset();
+}
+
+void TcpSocket::Abort() noexcept {
+    if (!fd_) return;
+    CloseResets(true);
     fd_.Reset();
 }
 
@@ -136,6 +167,8 @@ bool TcpSocket::DiscardWhatArrived() {
         if (errno == EAGAIN || errno == EWOULDBLOCK) return false;
         // A reset means the device dropped bytes it had not read yet: the tail of the stream
         // may be lost, which must not pass for a finished transfer.
+        if (errno == ECONNRESET && Unacknowledged() == std::uint64_t{0})
+            throw ResetAfterEveryByteAcknowledged(peerName_, errno);
         throw FileError::FromSystemError(errno, peerName_);
     }
 }
