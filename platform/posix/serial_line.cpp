@@ -11,6 +11,7 @@
 #include "platform/file_error.h"
 #include "platform/hooked_sleep.h"
 #include "platform/posix/poll_with_hook.h"
+#include "platform/posix/stop_signals.h"
 #include "platform/setting_refusals.h"
 #include "platform/stall_errors.h"
 
@@ -26,6 +27,14 @@ int RetryOnInterrupt(int (*call)(int), int fd) {
     int result;
     do {
         result = call(fd);
+    } while (result < 0 && errno == EINTR);
+    return result;
+}
+
+int SetNowRetrying(int fd, const termios& settings) {
+    int result;
+    do {
+        result = ::tcsetattr(fd, TCSANOW, &settings);
     } while (result < 0 && errno == EINTR);
     return result;
 }
@@ -105,6 +114,12 @@ void ApplyFraming(termios& settings, const SerialSettings& wanted) {
 }
 
 }  // namespace
+
+SerialLine::~SerialLine() {
+    const StopSignalsHeld whileRestoring;
+    RestoreNow();
+    ReleaseExclusiveUse();
+}
 
 void SerialLine::Configure(const SerialSettings& wanted) {
     if (const std::string problem = SettingsProblem(wanted); !problem.empty())
@@ -226,6 +241,7 @@ void SerialLine::Finish(const WaitLimits& limits) {
     WaitForTransmitter();
     // What the device said while the line was ours must not be echoed under the settings
     // that come back.
+    const StopSignalsHeld whileRestoring;
     ::tcflush(fd_, TCIFLUSH);
     Restore();
     ReleaseExclusiveUse();
@@ -233,8 +249,9 @@ void SerialLine::Finish(const WaitLimits& limits) {
 
 void SerialLine::Restore() {
     if (!configured_) return;
+    const StopSignalsHeld whileRestoring;
     configured_ = false;
-    if (::tcsetattr(fd_, TCSANOW, &saved_) != 0) throw FileError::FromSystemError(errno, path_);
+    if (SetNowRetrying(fd_, saved_) != 0) throw FileError::FromSystemError(errno, path_);
     // The C library's settings cannot hold a rate outside the table: the speed goes back
     // exactly as the kernel had it.
     if (savedSpeed_) WriteLineSpeed(fd_, *std::exchange(savedSpeed_, std::nullopt), path_);
@@ -242,8 +259,9 @@ void SerialLine::Restore() {
 
 void SerialLine::RestoreNow() noexcept {
     if (!configured_) return;
+    const StopSignalsHeld whileRestoring;
     configured_ = false;
-    ::tcsetattr(fd_, TCSANOW, &saved_);
+    SetNowRetrying(fd_, saved_);
     if (!savedSpeed_) return;
     try {
         WriteLineSpeed(fd_, *std::exchange(savedSpeed_, std::nullopt), path_);

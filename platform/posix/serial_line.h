@@ -25,10 +25,7 @@ class SerialLine {
     // editing), instead of being discarded while a write or drain waits.
     SerialLine(int fd, std::string path, bool keepsAnswers = false)
         : fd_(fd), path_(std::move(path)), keepsAnswers_(keepsAnswers) {}
-    ~SerialLine() {
-        RestoreNow();
-        ReleaseExclusiveUse();
-    }
+    ~SerialLine();
     SerialLine(const SerialLine&) = delete;
     SerialLine& operator=(const SerialLine&) = delete;
 
@@ -47,7 +44,7 @@ class SerialLine {
     void Finish(const WaitLimits& limits);
 
     // Puts the saved settings back at once, without waiting for the output; a failure
-    // is raised only by Restore().
+    // is raised only by Restore(). No stop signal cuts a restore in two.
     void Restore();
     void RestoreNow() noexcept;
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <sys/ioctl.h>
+
 #include <fcntl.h>
 #include <pty.h>
 #include <termios.h>
@@ -44,6 +46,13 @@ class PseudoTerminal {
         termios now{};
         ::tcgetattr(slave_.Get(), &now);
         return now;
+    }
+
+    // Whether the line is held for exclusive use (TIOCEXCL).
+    bool Exclusive() const {
+        int exclusive = 0;
+        ::ioctl(slave_.Get(), TIOCGEXCL, &exclusive);
+        return exclusive != 0;
     }
 
   private:
