@@ -19,6 +19,7 @@
 #include "send/program.h"
 #include "send/s_records.h"
 #include "send/send_process.h"
+#include "support/held_device.h"
 #include "support/open_descriptors.h"
 #include "support/pseudo_terminal.h"
 #include "support/temp_dir.h"
@@ -140,6 +141,34 @@ INSTANTIATE_TEST_SUITE_P(
                     Interruption{SIGTERM, true, "TwoSigtermsWhileTheDeviceHoldsItUp", "SIGTERM",
                                  true}),
     [](const testing::TestParamInfo<Interruption>& info) { return std::string(info.param.name); });
+
+// A network device that the test holds while the signal comes, and releases only after the
+// program ended: the program reset the connection, so the device gets neither the rest of
+// what was queued nor the terminator, whatever the signal.
+class NetworkInterrupt : public testing::TestWithParam<int> {};
+
+TEST_P(NetworkInterrupt, ResetsTheConnectionSoThatTheDeviceNeverGetsTheTerminator) {
+    testing_support::TempDir dir;
+    const std::string source = dir.Write("main.hex", testing_support::SRecordFile(30'000));
+    testing_support::HeldDevice device;
+    testing_support::SendProcess program({"-q", "--port", device.PortText(), source, "127.0.0.1"});
+    ASSERT_TRUE(device.HoldUntilQueued(1));
+    program.Signal(GetParam());
+    const auto outcome = program.Wait(std::chrono::seconds(10));
+    ASSERT_TRUE(outcome.finishedInTime);
+    EXPECT_EQ(outcome.status, 128 + GetParam()) << outcome.err;
+
+    const testing_support::HeldDevice::Ending ending = device.Release();
+    ASSERT_TRUE(ending.finished);
+    EXPECT_TRUE(ending.reset);
+    // Neither the source's termination record nor the terminator after it.
+    EXPECT_EQ(ending.received.find("\r\nS9"), std::string::npos);
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, NetworkInterrupt, testing::Values(SIGINT, SIGHUP),
+                         [](const testing::TestParamInfo<int>& info) {
+                             return std::string(info.param == SIGINT ? "Sigint" : "Sighup");
+                         });
 
 // In this process, so that its descriptors can be counted: the program's own signal
 // handling takes the signal, and everything the run opened is closed again.
