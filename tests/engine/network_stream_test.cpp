@@ -171,6 +171,22 @@ TEST(SocketErrorCodes, MapTheFailuresUsersMeetOntoWindowsSocketsCodes) {
     EXPECT_EQ(platform::SocketCodeFromLookup(EAI_SYSTEM, EMFILE), 10024);
 }
 
+// A code is told in the system's words with its number; an errno that has no code is called
+// the system error it is, never a socket error.
+TEST(SocketErrorCodes, AreNamedInTheSystemsWords) {
+    struct Case {
+        int error;
+        const char* text;
+    };
+    const Case cases[] = {
+        {ECONNRESET, "Connection reset by peer (socket error 10054)"},
+        {ENOPROTOOPT, "Protocol not available (socket error 10042)"},
+        {EOPNOTSUPP, "Operation not supported (system error 95)"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(platform::SocketErrorText(platform::SocketCodeFromErrno(c.error)), c.text);
+}
+
 // A few texts users see, the trailing blank of one kept; every code without a text of its
 // own, refused and timed-out connects among them, gets the fallback.
 TEST(SocketErrorReporter, AppendsTheCodesTextToThePrefixOwnedByTheWindow) {

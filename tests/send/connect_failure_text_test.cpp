@@ -4,10 +4,8 @@
 
 #include <gtest/gtest.h>
 
-#include <cerrno>
 #include <set>
 
-#include "platform/posix/errno_socket_codes.h"
 #include "platform/socket_error_codes.h"
 
 namespace {
@@ -50,21 +48,12 @@ TEST(ConnectFailureText, AnyOtherFailureNamesTheTargetStepAndCode) {
 }
 
 // A code that has no words of its own is named in the system's words, never by its number
-// alone; an errno that Windows Sockets has no code for is called a system error.
+// alone.
 TEST(ConnectFailureText, ACodeWithoutWordsOfItsOwnIsNamed) {
-    struct Case {
-        int code;
-        const char* named;
-    };
-    const Case cases[] = {
-        {10054, "Connection reset by peer (socket error 10054)"},
-        {ENOPROTOOPT, "Protocol not available (socket error 10042)"},
-        {EOPNOTSUPP, "Operation not supported (system error 95)"},
-    };
-    for (const Case& row : cases) {
-        const int code = row.code < 10000 ? platform::SocketCodeFromErrno(row.code) : row.code;
+    for (const int code : {10054, 10042}) {
         const std::string text = Text(code);
-        EXPECT_TRUE(Has(text, row.named)) << text;
+        EXPECT_TRUE(Has(text, platform::SocketErrorText(code))) << text;
+        EXPECT_TRUE(Has(text, " (socket error " + std::to_string(code) + ")")) << text;
         EXPECT_FALSE(Has(text, ": socket error")) << text;
     }
 }
