@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <mutex>
 #include <utility>
 
 #include "platform/file_error.h"
@@ -115,15 +116,53 @@ void ApplyFraming(termios& settings, const SerialSettings& wanted) {
 
 }  // namespace
 
+namespace {
+
+// Made before main, so they go only after every exit handler that main registered has run.
+std::mutex linesMutex;
+SerialLine* firstLine = nullptr;
+
+}  // namespace
+
 SerialLine::~SerialLine() {
     const StopSignalsHeld whileRestoring;
     RestoreNow();
     ReleaseExclusiveUse();
+    Unregister();
+}
+
+void SerialLine::Register() noexcept {
+    if (registered_) return;
+    const std::lock_guard<std::mutex> lock(linesMutex);
+    next_ = firstLine;
+    if (firstLine != nullptr) firstLine->previous_ = this;
+    firstLine = this;
+    registered_ = true;
+}
+
+void SerialLine::Unregister() noexcept {
+    if (!registered_) return;
+    const std::lock_guard<std::mutex> lock(linesMutex);
+    if (previous_ != nullptr) previous_->next_ = next_;
+    if (next_ != nullptr) next_->previous_ = previous_;
+    if (firstLine == this) firstLine = next_;
+    previous_ = next_ = nullptr;
+    registered_ = false;
+}
+
+void SerialLine::RestoreEveryLine() noexcept {
+    const StopSignalsHeld whileRestoring;
+    const std::lock_guard<std::mutex> lock(linesMutex);
+    for (SerialLine* line = firstLine; line != nullptr; line = line->next_) {
+        line->RestoreNow();
+        line->ReleaseExclusiveUse();
+    }
 }
 
 void SerialLine::Configure(const SerialSettings& wanted) {
     if (const std::string problem = SettingsProblem(wanted); !problem.empty())
         throw FileError(FileErrorCause::Generic, path_, EINVAL, problem);
+    Register();
     TakeExclusiveUse();
     if (::tcgetattr(fd_, &saved_) != 0) throw FileError::FromSystemError(errno, path_);
     if (wanted.baud) savedSpeed_ = ReadLineSpeed(fd_, path_);

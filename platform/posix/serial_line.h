@@ -48,7 +48,14 @@ class SerialLine {
     void Restore();
     void RestoreNow() noexcept;
 
+    // Puts every line this process has configured back at once and gives up their exclusive
+    // use, for a process that ends without unwinding (a stop request, a lost display).
+    static void RestoreEveryLine() noexcept;
+
   private:
+    void Register() noexcept;
+    void Unregister() noexcept;
+
     void TakeExclusiveUse();
     void ReleaseExclusiveUse() noexcept;
     void ApplySpeed(unsigned bitsPerSecond);
@@ -64,6 +71,10 @@ class SerialLine {
     std::optional<LineSpeed> savedSpeed_;
     bool configured_ = false;
     bool exclusive_ = false;
+    // The process's lines that may need putting back, in a list of their own.
+    SerialLine* previous_ = nullptr;
+    SerialLine* next_ = nullptr;
+    bool registered_ = false;
 };
 
 }  // namespace platform

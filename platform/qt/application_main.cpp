@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/posix/standard_descriptors.h"
+#include "platform/qt/stop_requests.h"
 
 namespace platform {
 
@@ -82,6 +83,7 @@ int ApplicationMain(int argc, char** argv, const ApplicationFactory& makeApplica
     char* qtArgv[] = {argc >= 1 && argv[0] != nullptr ? argv[0] : heldProgram.data(), nullptr};
     QApplication qtApplication(qtArgc, qtArgv);
     ReleaseStartupMessages();
+    EndOnStopRequests();
 
     try {
         const std::unique_ptr<Application> application = makeApplication();
