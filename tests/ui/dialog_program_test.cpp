@@ -1,4 +1,4 @@
-// The dialog program stopped in the middle of a transfer to a serial line, played by a
+// The dialog program as it starts and as it is stopped. Stopped in the middle of a transfer to a serial line, played by a
 // pseudo-terminal whose device has stopped reading: by a signal, a second one following at
 // once, or by the display going away. The line gets its settings back and loses its
 // exclusive use, and the program ends with 128 + the signal's number (129 for the display).
@@ -66,9 +66,10 @@ class StoppingDevice {
 
 class Child {
   public:
-    // keep: a descriptor the child gets as number 3.
+    // keep: a descriptor the child gets as number 3; closed: it starts with its standard
+    // descriptors closed instead of on /dev/null.
     Child(std::vector<std::string> words, const std::vector<std::string>& environment,
-          int keep = -1) {
+          int keep = -1, bool closed = false) {
         std::vector<char*> argv;
         for (std::string& word : words) argv.push_back(word.data());
         argv.push_back(nullptr);
@@ -78,6 +79,8 @@ class Child {
             ::dup2(nothing, STDIN_FILENO);
             ::dup2(nothing, STDOUT_FILENO);
             if (keep >= 0) ::dup2(keep, 3);
+            if (closed)
+                for (int descriptor = 0; descriptor <= 2; ++descriptor) ::close(descriptor);
             for (const std::string& setting : environment) ::putenv(const_cast<char*>(setting.c_str()));
             ::execv(argv[0], argv.data());
             ::_exit(127);
@@ -93,6 +96,7 @@ class Child {
     Child& operator=(const Child&) = delete;
 
     void Signal(int signal) const { ::kill(pid_, signal); }
+    pid_t Pid() const { return pid_; }
     // The exit status, -1 when it was killed or did not end within the bound.
     int Wait(std::chrono::milliseconds timeout = std::chrono::seconds(20)) {
         const auto deadline = Clock::now() + timeout;
@@ -210,6 +214,29 @@ TEST_F(DialogStop, ALostDisplayPutsTheLineBackAndEndsAsAHangUp) {
     EXPECT_EQ(program.Wait(), 128 + SIGHUP);
     EXPECT_TRUE(SameSettings(line_.CurrentSettings(), before_));
     EXPECT_FALSE(line_.Exclusive());
+}
+
+// Started with its standard streams closed, the dialog sends exactly the stream to a device
+// that is a regular file, none of its own text, and holds /dev/null on those descriptors.
+TEST(DialogStart, WithItsStandardStreamsClosedSendsExactlyTheStream) {
+    testing_support::TempDir dir;
+    const std::string file = testing_support::SRecordFile(200);
+    const std::string source = dir.Write("main.hex", file);
+    const std::string device = dir.Write("device.bin", "");
+    const std::string stream = std::string("FLASH\r\n\0", 8) + "S00600004844521B\r\n" + file +
+                               std::string(".\r\n\0", 4);
+    Child program({BRINDLECAST_DIALOG_DRIVER, device + ":", source}, {"QT_QPA_PLATFORM=offscreen"},
+                  -1, true);
+    const auto deadline = Clock::now() + std::chrono::seconds(20);
+    while (std::filesystem::file_size(device) < stream.size() && Clock::now() < deadline)
+        std::this_thread::sleep_for(milliseconds(5));
+    EXPECT_EQ(testing_support::ReadAll(device), stream);
+    const std::string descriptors = "/proc/" + std::to_string(program.Pid()) + "/fd/";
+    for (const char* descriptor : {"0", "1", "2"})
+        EXPECT_EQ(std::filesystem::read_symlink(descriptors + descriptor), "/dev/null")
+            << descriptor;
+    program.Signal(SIGTERM);
+    EXPECT_EQ(program.Wait(), 128 + SIGTERM);
 }
 
 }  // namespace
