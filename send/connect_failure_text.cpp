@@ -27,8 +27,8 @@ std::string SocketText(int socketError) {
     return platform::SocketErrorText(socketError) + ".";
 }
 
-std::string ConnectText(const std::string& host, const std::string& where, int socketError,
-                        std::chrono::milliseconds connectTimeout) {
+std::string ConnectText(const std::string& host, const std::string& where, std::uint16_t port,
+                        int socketError, std::chrono::milliseconds connectTimeout) {
     switch (socketError) {
         case kConnectionRefused:
             return "The connection to " + where +
@@ -55,6 +55,11 @@ std::string ConnectText(const std::string& host, const std::string& where, int s
             return where +
                    " cannot be reached: there is no route to it. Check the network "
                    "connection and the address.";
+        case platform::wsa::kRefusedOnTheWay:
+            return "The connection to " + where +
+                   " was refused by the device or by a firewall on the way, which answered "
+                   "that it is not allowed. Check the device's and the network's firewall "
+                   "rules for port " + std::to_string(port) + ".";
         case kAccessDenied:
             return "The system does not allow connecting to " + where + ".";
         default:
@@ -77,7 +82,7 @@ std::string ConnectFailureText(const std::string& host, const std::string& addre
         case engine::SocketStep::Connect:
             break;
     }
-    return ConnectText(host, where, socketError, connectTimeout);
+    return ConnectText(host, where, port, socketError, connectTimeout);
 }
 
 }  // namespace sender

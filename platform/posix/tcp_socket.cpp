@@ -2,6 +2,7 @@
 
 #include <arpa/inet.h>
 #include <fcntl.h>
+#include <linux/errqueue.h>
 #include <linux/sockios.h>
 #include <netinet/in.h>
 #include <poll.h>
@@ -11,6 +12,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
 
 #include "platform/file_error.h"
 #include "platform/hooked_sleep.h"
@@ -48,6 +50,9 @@ bool TcpSocket::Create() {
     // Until a graceful close has made sure of the device, closing resets: a descriptor that
     // goes with an exception, an interruption or the process takes the queue with it.
     if (!CloseResets(true)) return Fail(SocketCodeFromErrno(errno));
+    const int on = 1;
+    if (::setsockopt(fd_.Get(), IPPROTO_IP, IP_RECVERR, &on, sizeof on) != 0)
+        return Fail(SocketCodeFromErrno(errno));
     sockaddr_in any{};
     any.sin_family = AF_INET;
     any.sin_addr.s_addr = htonl(INADDR_ANY);
@@ -63,6 +68,49 @@ bool TcpSocket::SetKeepAlive() {
     if (::setsockopt(fd_.Get(), SOL_SOCKET, SO_KEEPALIVE, &on, sizeof on) != 0)
         return Fail(SocketCodeFromErrno(errno));
     return true;
+}
+
+namespace {
+
+// The ICMP codes of a destination unreachable that refuse rather than fail to route:
+// protocol unreachable and the three kinds of "prohibited" that firewalls send.
+bool IsIcmpRefusal(const sock_extended_err& error) {
+    constexpr std::uint8_t kDestinationUnreachable = 3;
+    if (error.ee_origin != SO_EE_ORIGIN_ICMP || error.ee_type != kDestinationUnreachable)
+        return false;
+    switch (error.ee_code) {
+        case 2:   // protocol unreachable
+        case 9:   // network administratively prohibited
+        case 10:  // host administratively prohibited
+        case 13:  // communication administratively prohibited
+            return true;
+        default:
+            return false;
+    }
+}
+
+}  // namespace
+
+int TcpSocket::ConnectFailure(int error) const {
+    // The system reports a refusal and a missing route alike; the ICMP message it kept
+    // (IP_RECVERR) tells them apart.
+    char control[512];
+    iovec nothing{};
+    msghdr message{};
+    message.msg_iov = &nothing;
+    message.msg_iovlen = 1;
+    message.msg_control = control;
+    message.msg_controllen = sizeof control;
+    if (::recvmsg(fd_.Get(), &message, MSG_ERRQUEUE | MSG_DONTWAIT) >= 0) {
+        for (cmsghdr* header = CMSG_FIRSTHDR(&message); header != nullptr;
+             header = CMSG_NXTHDR(&message, header)) {
+            if (header->cmsg_level != IPPROTO_IP || header->cmsg_type != IP_RECVERR) continue;
+            sock_extended_err queued{};
+            std::memcpy(&queued, CMSG_DATA(header), sizeof queued);
+            if (IsIcmpRefusal(queued)) return wsa::kRefusedOnTheWay;
+        }
+    }
+    return SocketCodeFromErrno(error);
 }
 
 bool TcpSocket::CloseResets(bool resets) {
@@ -100,7 +148,7 @@ bool TcpSocket::ConnectTo(std::uint32_t address, std::uint16_t port, millisecond
 
     if (::connect(fd_.Get(), reinterpret_cast<const sockaddr*>(&peer), sizeof peer) == 0)
         return true;
-    if (errno != EINPROGRESS && errno != EINTR) return Fail(SocketCodeFromErrno(errno));
+    if (errno != EINPROGRESS && errno != EINTR) return Fail(ConnectFailure(errno));
     return WaitConnected(timeout);
 }
 
@@ -110,7 +158,7 @@ bool TcpSocket::WaitConnected(milliseconds timeout) {
     int error = 0;
     socklen_t length = sizeof error;
     if (::getsockopt(fd_.Get(), SOL_SOCKET, SO_ERROR, &error, &length) != 0) error = errno;
-    if (error != 0) return Fail(SocketCodeFromErrno(error));
+    if (error != 0) return Fail(ConnectFailure(error));
     return true;
 }
 

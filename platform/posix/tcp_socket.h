@@ -57,6 +57,8 @@ class TcpSocket : public TcpConnection {
     // Whether closing the descriptor resets the connection (a zero linger) or lets the
     // system send what it queues; false with errno when the option is refused.
     bool CloseResets(bool resets);
+    // The code for a failed connect's errno, told apart by the ICMP message behind it.
+    int ConnectFailure(int error) const;
     bool ConnectTo(std::uint32_t address, std::uint16_t port, std::chrono::milliseconds timeout);
     bool WaitConnected(std::chrono::milliseconds timeout);
     // Each returns whether the device has closed its side.

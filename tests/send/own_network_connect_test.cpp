@@ -1,6 +1,7 @@
-// A host name with several addresses, in a network and a hosts file of the test's own: the
-// program tries each address in turn, reaches the device at one that is not the first, and
-// when none answers names the address that failed.
+// Connects in a network and a hosts file of the test's own. A host name with several
+// addresses: the program tries each address in turn, reaches the device at one that is not
+// the first, and when none answers names the address that failed. A firewall that refuses
+// the connection with an ICMP message is named as the refusal it is, not as a missing route.
 #include <arpa/inet.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -16,6 +17,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <string>
@@ -124,7 +126,7 @@ std::string ReceivedOn(int listener) {
     return received;
 }
 
-class SeveralAddresses : public testing::Test {
+class OwnNetworkConnect : public testing::Test {
   protected:
     testing_support::TempDir dir_;
     const std::string file_ = testing_support::SRecordFile(50);
@@ -134,7 +136,7 @@ class SeveralAddresses : public testing::Test {
                                 "\n127.0.0.3\t" + kHost + "\n");
 };
 
-TEST_F(SeveralAddresses, TheDeviceIsReachedAtTheAddressAfterOneThatRefuses) {
+TEST_F(OwnNetworkConnect, TheDeviceIsReachedAtTheAddressAfterOneThatRefuses) {
     const std::string said = InOwnNetwork(hosts_, [&]() -> std::string {
         const std::vector<std::string> addresses = AddressesOf(kHost);
         if (addresses.size() != 2) return "the name has " + std::to_string(addresses.size());
@@ -149,7 +151,7 @@ TEST_F(SeveralAddresses, TheDeviceIsReachedAtTheAddressAfterOneThatRefuses) {
     EXPECT_EQ(said, "");
 }
 
-TEST_F(SeveralAddresses, WhenNoneAnswersTheFailureNamesTheAddressThatFailed) {
+TEST_F(OwnNetworkConnect, WhenNoneAnswersTheFailureNamesTheAddressThatFailed) {
     const std::string said = InOwnNetwork(hosts_, [&]() -> std::string {
         const std::vector<std::string> addresses = AddressesOf(kHost);
         if (addresses.size() != 2) return "the name has " + std::to_string(addresses.size());
@@ -162,6 +164,26 @@ TEST_F(SeveralAddresses, WhenNoneAnswersTheFailureNamesTheAddressThatFailed) {
         return "";
     });
     EXPECT_EQ(said, "");
+}
+
+TEST_F(OwnNetworkConnect, AFirewallsRefusalIsToldAsARefusalNotAsAMissingRoute) {
+    for (const char* answer : {"admin-prohibited", "host-prohibited", "prot-unreachable"}) {
+        const std::string said = InOwnNetwork(hosts_, [&]() -> std::string {
+            const std::string rules =
+                std::string("nft add table inet lab && nft add chain inet lab in "
+                            "'{ type filter hook input priority 0; }' && nft add rule inet lab "
+                            "in tcp dport 666 reject with icmp type ") +
+                answer;
+            if (std::system(rules.c_str()) != 0) return "nft refused: " + rules;
+            const auto outcome = testing_support::RunSend({"-q", source_, "127.0.0.1"});
+            if (outcome.status != 1) return "exit " + std::to_string(outcome.status);
+            if (outcome.err.find("refused by the device or by a firewall") == std::string::npos ||
+                outcome.err.find("no route") != std::string::npos)
+                return outcome.err;
+            return "";
+        });
+        EXPECT_EQ(said, "") << answer;
+    }
 }
 
 }  // namespace
