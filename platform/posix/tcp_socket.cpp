@@ -190,6 +190,7 @@ void TcpSocket::CloseGracefully() {
     try {
         if (!CloseResets(false)) throw FileError::FromSystemError(errno, peerName_);
         if (::shutdown(fd_.Get(), SHUT_WR) != 0) throw FileError::FromSystemError(errno, peerName_);
+        shutDown_ = true;
         if (!WaitUntilAcknowledged()) WaitForPeerClose();
         DiscardWhatArrived();
     } catch (...) {
@@ -197,6 +198,13 @@ void TcpSocket::CloseGracefully() {
         throw;
     }
     fd_.Reset();
+}
+
+bool TcpSocket::EveryByteAcknowledged() const {
+    // Once shut down, the count includes the end of the stream, which takes a number of its
+    // own; acknowledgements being cumulative, 1 left is that end alone.
+    const std::optional<std::uint64_t> pending = Unacknowledged();
+    return pending && *pending <= (shutDown_ ? 1u : 0u);
 }
 
 void TcpSocket::Abort() noexcept {
@@ -215,7 +223,7 @@ bool TcpSocket::DiscardWhatArrived() {
         if (errno == EAGAIN || errno == EWOULDBLOCK) return false;
         // A reset means the device dropped bytes it had not read yet: the tail of the stream
         // may be lost, which must not pass for a finished transfer.
-        if (errno == ECONNRESET && Unacknowledged() == std::uint64_t{0})
+        if (errno == ECONNRESET && EveryByteAcknowledged())
             throw ResetAfterEveryByteAcknowledged(peerName_, errno);
         throw FileError::FromSystemError(errno, peerName_);
     }

@@ -64,6 +64,7 @@ class TcpSocket : public TcpConnection {
     // Each returns whether the device has closed its side.
     bool DiscardWhatArrived();
     bool WaitUntilAcknowledged();
+    bool EveryByteAcknowledged() const;
     void WaitForPeerClose();
 
     WaitLimits limits_;
@@ -71,6 +72,7 @@ class TcpSocket : public TcpConnection {
     UniqueFd fd_;
     int lastError_ = 0;
     bool keepAlive_ = false;
+    bool shutDown_ = false;
     std::string lastAddress_;
     std::string peerName_;
 };

@@ -117,6 +117,28 @@ TEST(NetworkStream, ADeviceThatHangsUpGivesAFileErrorNotASignal) {
         FileError);
 }
 
+// A device that took and acknowledged every byte but then reset the connection: the close
+// fails, in words that say every byte was acknowledged.
+TEST(NetworkStream, AResetAfterEveryByteWasAcknowledgedSaysSo) {
+    const std::string bytes(10000, 'S');
+    LoopbackReceiver::Options options;
+    options.hangUpAfter = bytes.size();
+    LoopbackReceiver device(options);
+    auto stream = Connected("127.0.0.1", device.Port());
+    ASSERT_NE(stream, nullptr);
+    stream->Write(bytes.data(), bytes.size());
+    try {
+        stream->Close();
+        FAIL() << "a reset passed for a finished transfer";
+    } catch (const FileError& error) {
+        EXPECT_NE(error.Description().find("after it had acknowledged every byte"),
+                  std::string::npos)
+            << error.Description();
+    }
+    ASSERT_TRUE(device.WaitUntilClosed());
+    EXPECT_EQ(device.Received(), bytes);
+}
+
 TEST(NetworkStream, CloseDeliversEverythingWhileTheDeviceTalksBack) {
     LoopbackReceiver::Options options;
     options.greeting = std::string(64 * 1024, 'g');
