@@ -17,9 +17,8 @@ class InterruptionWatch {
     // Whether a request has arrived since the watch began.
     static bool Requested();
     // The first request's name, by the C runtime's name for its signal: "SIGHUP", "SIGINT"
-    // (Ctrl-C), "SIGQUIT",
-    // "SIGTERM" (on Windows, the console closing), "SIGBREAK" (Ctrl-Break, Windows only);
-    // empty when none arrived.
+    // (Ctrl-C), "SIGQUIT", "SIGTERM" (on Windows, the console closing), "SIGBREAK"
+    // (Ctrl-Break, Windows only); empty when none arrived.
     static const char* RequestName();
     // The first request's signal number (Windows: the C runtime's number of the signal its
     // name says); 0 when none arrived.

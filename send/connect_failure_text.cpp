@@ -59,7 +59,8 @@ std::string ConnectText(const std::string& host, const std::string& where, std::
             return "The connection to " + where +
                    " was refused by the device or by a firewall on the way, which answered "
                    "that it is not allowed. Check the device's and the network's firewall "
-                   "rules for port " + std::to_string(port) + ".";
+                   "rules for port " +
+                   std::to_string(port) + ".";
         case kAccessDenied:
             return "The system does not allow connecting to " + where + ".";
         default:
@@ -72,7 +73,8 @@ std::string ConnectText(const std::string& host, const std::string& where, std::
 std::string ConnectFailureText(const std::string& host, const std::string& address,
                                std::uint16_t port, engine::SocketStep step, int socketError,
                                std::chrono::milliseconds connectTimeout) {
-    const std::string named = address.empty() || address == host ? host : host + " (" + address + ")";
+    const std::string named =
+        address.empty() || address == host ? host : host + " (" + address + ")";
     const std::string where = named + " port " + std::to_string(port);
     switch (step) {
         case engine::SocketStep::Create:

@@ -54,7 +54,8 @@ class DescriptorAppendFile : public AppendFile {
         // Reading is only for the look at the last byte: a file we may only write is
         // appended to all the same.
         if (!fd_ && errno == EACCES)
-            fd_.Reset(::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_NOCTTY | O_CLOEXEC, 0666));
+            fd_.Reset(
+                ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_NOCTTY | O_CLOEXEC, 0666));
         if (!fd_) throw FileError::FromSystemError(errno, path_);
     }
 

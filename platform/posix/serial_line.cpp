@@ -114,11 +114,8 @@ void ApplyFraming(termios& settings, const SerialSettings& wanted) {
     }
 }
 
-}  // namespace
-
-namespace {
-
-// Made before main, so they go only after every exit handler that main registered has run.
+// The process's configured lines. Made before main, so they go only after every exit
+// handler that main registered has run.
 std::mutex linesMutex;
 SerialLine* firstLine = nullptr;
 

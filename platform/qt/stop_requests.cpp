@@ -51,7 +51,8 @@ void WatchForLostDisplay(QtMsgType type, const QMessageLogContext& context, cons
     if (previousHandler != nullptr) {
         previousHandler(type, context, text);
     } else {
-        std::fprintf(stderr, "%s\n", qFormatLogMessage(type, context, text).toLocal8Bit().constData());
+        std::fprintf(stderr, "%s\n",
+                     qFormatLogMessage(type, context, text).toLocal8Bit().constData());
     }
 }
 

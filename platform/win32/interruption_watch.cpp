@@ -3,8 +3,8 @@
 #include <windows.h>
 
 #include <atomic>
-#include <csignal>
 #include <chrono>
+#include <csignal>
 #include <thread>
 
 namespace platform {

@@ -45,7 +45,8 @@ LookupResult AskNameService(const std::string& host) {
 LookupResult LookUpIPv4(const std::string& host, std::chrono::milliseconds timeout,
                         std::chrono::milliseconds hookInterval) {
     in_addr dotted{};
-    if (::inet_pton(AF_INET, host.c_str(), &dotted) == 1) return LookupResult{true, {dotted.s_addr}, 0};
+    if (::inet_pton(AF_INET, host.c_str(), &dotted) == 1)
+        return LookupResult{true, {dotted.s_addr}, 0};
     return LookUpWithin([host] { return AskNameService(host); }, timeout, hookInterval);
 }
 

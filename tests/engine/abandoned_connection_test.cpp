@@ -52,20 +52,20 @@ TEST_P(AnAbandonedConnection, IsResetAndTheDeviceNeverGetsTheRestOrTheTerminator
 
 INSTANTIATE_TEST_SUITE_P(
     Ways, AnAbandonedConnection,
-    testing::Values(
-        GivingUp{"AbandonedAfterAFailureWasReported",
-                 [](std::unique_ptr<NetworkStream>& stream) { stream->Abandon(); }},
-        GivingUp{"LeftByAnException", [](std::unique_ptr<NetworkStream>& stream) { stream.reset(); }},
-        GivingUp{"InterruptedWhileItCloses",
-                 [](std::unique_ptr<NetworkStream>& stream) {
-                     const platform::ScopedBlockingHook stop(
-                         [] { throw std::runtime_error("stop"); });
-                     EXPECT_THROW(stream->Close(), std::runtime_error);
-                 }},
-        GivingUp{"StalledWhileItCloses",
-                 [](std::unique_ptr<NetworkStream>& stream) {
-                     EXPECT_THROW(stream->Close(), platform::FileError);
-                 }}),
+    testing::Values(GivingUp{"AbandonedAfterAFailureWasReported",
+                             [](std::unique_ptr<NetworkStream>& stream) { stream->Abandon(); }},
+                    GivingUp{"LeftByAnException",
+                             [](std::unique_ptr<NetworkStream>& stream) { stream.reset(); }},
+                    GivingUp{"InterruptedWhileItCloses",
+                             [](std::unique_ptr<NetworkStream>& stream) {
+                                 const platform::ScopedBlockingHook stop(
+                                     [] { throw std::runtime_error("stop"); });
+                                 EXPECT_THROW(stream->Close(), std::runtime_error);
+                             }},
+                    GivingUp{"StalledWhileItCloses",
+                             [](std::unique_ptr<NetworkStream>& stream) {
+                                 EXPECT_THROW(stream->Close(), platform::FileError);
+                             }}),
     [](const testing::TestParamInfo<GivingUp>& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -358,7 +358,8 @@ TEST_F(NetworkTransferTest, EveryReportedFailureAfterConnectingResetsTheConnecti
     const Case cases[] = {
         {"", "ShowMessage(unowned, Must provide a file name)"},
         {"firmware", "ShowMessage(owned, File Has no extension?\n)"},
-        {dir_.File("missing.hex"), "ShowMessage(owned, File could not be opened \n2 (file not found))"},
+        {dir_.File("missing.hex"),
+         "ShowMessage(owned, File could not be opened \n2 (file not found))"},
     };
     for (const Case& c : cases) {
         testing_support::HeldDevice device;

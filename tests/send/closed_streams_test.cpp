@@ -79,13 +79,15 @@ TEST_P(ClosedStreams, NeitherTheDeviceNorTheLogGetsTheProgramsOwnText) {
     EXPECT_EQ(records, 1);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Descriptors, ClosedStreams,
-    testing::Values(Closed{"OutputAndError", {1, 2}, false},
-                    Closed{"OutputAndErrorWithALog", {1, 2}, true},
-                    Closed{"ErrorOnlyWithALog", {2}, true}, Closed{"OutputOnly", {1}, false},
-                    Closed{"AllThree", {0, 1, 2}, false},
-                    Closed{"AllThreeWithALog", {0, 1, 2}, true}),
-    [](const testing::TestParamInfo<Closed>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Descriptors, ClosedStreams,
+                         testing::Values(Closed{"OutputAndError", {1, 2}, false},
+                                         Closed{"OutputAndErrorWithALog", {1, 2}, true},
+                                         Closed{"ErrorOnlyWithALog", {2}, true},
+                                         Closed{"OutputOnly", {1}, false},
+                                         Closed{"AllThree", {0, 1, 2}, false},
+                                         Closed{"AllThreeWithALog", {0, 1, 2}, true}),
+                         [](const testing::TestParamInfo<Closed>& info) {
+                             return std::string(info.param.name);
+                         });
 
 }  // namespace

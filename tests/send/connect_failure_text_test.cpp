@@ -60,13 +60,14 @@ TEST(ConnectFailureText, ACodeWithoutWordsOfItsOwnIsNamed) {
 
 // Of a name with several addresses, the one that failed is named beside it.
 TEST(ConnectFailureText, NamesTheAddressThatFailedBesideTheHostName) {
-    EXPECT_TRUE(Has(Text(kRefused, SocketStep::Connect, "10.0.0.7"), "board7 (10.0.0.7) port 7000"));
+    EXPECT_TRUE(
+        Has(Text(kRefused, SocketStep::Connect, "10.0.0.7"), "board7 (10.0.0.7) port 7000"));
     EXPECT_TRUE(Has(Text(platform::wsa::kTimedOut, SocketStep::Connect, "10.0.0.7"),
                     "board7 (10.0.0.7) port 7000"));
     // A dotted address given as the target is not named twice.
-    EXPECT_TRUE(Has(ConnectFailureText("10.0.0.7", "10.0.0.7", 7000, SocketStep::Connect, kRefused,
-                                       kLimit),
-                    "to 10.0.0.7 port 7000"));
+    EXPECT_TRUE(
+        Has(ConnectFailureText("10.0.0.7", "10.0.0.7", 7000, SocketStep::Connect, kRefused, kLimit),
+            "to 10.0.0.7 port 7000"));
 }
 
 }  // namespace

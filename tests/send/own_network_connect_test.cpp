@@ -91,8 +91,8 @@ std::vector<std::string> AddressesOf(const char* host) {
     if (::getaddrinfo(host, nullptr, &hints, &found) != 0) return addresses;
     for (const addrinfo* answer = found; answer != nullptr; answer = answer->ai_next) {
         char text[INET_ADDRSTRLEN] = {};
-        ::inet_ntop(AF_INET, &reinterpret_cast<const sockaddr_in*>(answer->ai_addr)->sin_addr,
-                    text, sizeof text);
+        ::inet_ntop(AF_INET, &reinterpret_cast<const sockaddr_in*>(answer->ai_addr)->sin_addr, text,
+                    sizeof text);
         addresses.push_back(text);
     }
     ::freeaddrinfo(found);
@@ -143,7 +143,8 @@ TEST_F(OwnNetworkConnect, TheDeviceIsReachedAtTheAddressAfterOneThatRefuses) {
         const UniqueFd listener = ListenOn(addresses[1], 666);
         if (!listener) return "cannot listen on " + addresses[1];
         const auto outcome = testing_support::RunSend({"-q", source_, kHost});
-        if (outcome.status != 0) return "exit " + std::to_string(outcome.status) + ": " + outcome.err;
+        if (outcome.status != 0)
+            return "exit " + std::to_string(outcome.status) + ": " + outcome.err;
         if (ReceivedOn(listener.Get()) != testing_support::FlashStream(file_))
             return "the device at " + addresses[1] + " did not get the stream";
         return "";
@@ -156,7 +157,8 @@ TEST_F(OwnNetworkConnect, WhenNoneAnswersTheFailureNamesTheAddressThatFailed) {
         const std::vector<std::string> addresses = AddressesOf(kHost);
         if (addresses.size() != 2) return "the name has " + std::to_string(addresses.size());
         const auto outcome = testing_support::RunSend({"-q", source_, kHost});
-        if (outcome.status != 1) return "exit " + std::to_string(outcome.status) + ": " + outcome.err;
+        if (outcome.status != 1)
+            return "exit " + std::to_string(outcome.status) + ": " + outcome.err;
         const std::string named = std::string(kHost) + " (" + addresses[1] + ") port 666";
         if (outcome.err.find(named) == std::string::npos ||
             outcome.err.find("refused") == std::string::npos)
@@ -170,9 +172,10 @@ TEST_F(OwnNetworkConnect, AFirewallsRefusalIsToldAsARefusalNotAsAMissingRoute) {
     for (const char* answer : {"admin-prohibited", "host-prohibited", "prot-unreachable"}) {
         const std::string said = InOwnNetwork(hosts_, [&]() -> std::string {
             const std::string rules =
-                std::string("nft add table inet lab && nft add chain inet lab in "
-                            "'{ type filter hook input priority 0; }' && nft add rule inet lab "
-                            "in tcp dport 666 reject with icmp type ") +
+                std::string(
+                    "nft add table inet lab && nft add chain inet lab in "
+                    "'{ type filter hook input priority 0; }' && nft add rule inet lab "
+                    "in tcp dport 666 reject with icmp type ") +
                 answer;
             if (std::system(rules.c_str()) != 0) return "nft refused: " + rules;
             const auto outcome = testing_support::RunSend({"-q", source_, "127.0.0.1"});

@@ -1,9 +1,8 @@
 #pragma once
 
-#include <sys/ioctl.h>
-
 #include <fcntl.h>
 #include <pty.h>
+#include <sys/ioctl.h>
 #include <termios.h>
 
 #include <stdexcept>

@@ -1,10 +1,10 @@
-// The dialog program as it starts and as it is stopped. Stopped in the middle of a transfer to a serial line, played by a
-// pseudo-terminal whose device has stopped reading: by a signal, a second one following at
-// once, or by the display going away. The line gets its settings back and loses its
-// exclusive use, and the program ends with 128 + the signal's number (129 for the display).
+// The dialog program as it starts and as it is stopped. Stopped in the middle of a transfer to a
+// serial line, played by a pseudo-terminal whose device has stopped reading: by a signal, a second
+// one following at once, or by the display going away. The line gets its settings back and loses
+// its exclusive use, and the program ends with 128 + the signal's number (129 for the display).
 #include <fcntl.h>
-#include <poll.h>
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <termios.h>
@@ -54,8 +54,10 @@ class StoppingDevice {
                 continue;
             }
             const ssize_t got = ::read(master, buffer, sizeof buffer);
-            if (got > 0) received_ += static_cast<std::size_t>(got);
-            else std::this_thread::sleep_for(milliseconds(1));
+            if (got > 0)
+                received_ += static_cast<std::size_t>(got);
+            else
+                std::this_thread::sleep_for(milliseconds(1));
         }
     }
 
@@ -81,7 +83,8 @@ class Child {
             if (keep >= 0) ::dup2(keep, 3);
             if (closed)
                 for (int descriptor = 0; descriptor <= 2; ++descriptor) ::close(descriptor);
-            for (const std::string& setting : environment) ::putenv(const_cast<char*>(setting.c_str()));
+            for (const std::string& setting : environment)
+                ::putenv(const_cast<char*>(setting.c_str()));
             ::execv(argv[0], argv.data());
             ::_exit(127);
         }
@@ -154,15 +157,12 @@ TEST_P(DialogStop, PutsTheLineBackAndEndsWithTheSignalsStatus) {
     EXPECT_FALSE(line_.Exclusive());
 }
 
-INSTANTIATE_TEST_SUITE_P(Signals, DialogStop,
-                         testing::Values(Stop{"Sighup", SIGHUP, false},
-                                         Stop{"Sigterm", SIGTERM, false},
-                                         Stop{"Sigint", SIGINT, false},
-                                         Stop{"Sigquit", SIGQUIT, false},
-                                         Stop{"TwoSigterms", SIGTERM, true}),
-                         [](const testing::TestParamInfo<Stop>& info) {
-                             return std::string(info.param.name);
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    Signals, DialogStop,
+    testing::Values(Stop{"Sighup", SIGHUP, false}, Stop{"Sigterm", SIGTERM, false},
+                    Stop{"Sigint", SIGINT, false}, Stop{"Sigquit", SIGQUIT, false},
+                    Stop{"TwoSigterms", SIGTERM, true}),
+    [](const testing::TestParamInfo<Stop>& info) { return std::string(info.param.name); });
 
 // A display server of the test's own, on the first free display: it says which it took once
 // it is ready for clients.
@@ -186,7 +186,8 @@ class OwnDisplay {
             number += digit;
         }
         ::close(ready[0]);
-        if (number.find('\n') != std::string::npos) name_ = ":" + number.substr(0, number.find('\n'));
+        if (number.find('\n') != std::string::npos)
+            name_ = ":" + number.substr(0, number.find('\n'));
     }
 
     // Empty when the server did not come up.
@@ -223,8 +224,8 @@ TEST(DialogStart, WithItsStandardStreamsClosedSendsExactlyTheStream) {
     const std::string file = testing_support::SRecordFile(200);
     const std::string source = dir.Write("main.hex", file);
     const std::string device = dir.Write("device.bin", "");
-    const std::string stream = std::string("FLASH\r\n\0", 8) + "S00600004844521B\r\n" + file +
-                               std::string(".\r\n\0", 4);
+    const std::string stream =
+        std::string("FLASH\r\n\0", 8) + "S00600004844521B\r\n" + file + std::string(".\r\n\0", 4);
     Child program({BRINDLECAST_DIALOG_DRIVER, device + ":", source}, {"QT_QPA_PLATFORM=offscreen"},
                   -1, true);
     const auto deadline = Clock::now() + std::chrono::seconds(20);
