@@ -14,6 +14,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "platform/address_attempts.h"
 #include "platform/file_error.h"
 #include "platform/hooked_sleep.h"
 #include "platform/posix/errno_socket_codes.h"
@@ -124,16 +125,11 @@ bool TcpSocket::Connect(const std::string& host, std::uint16_t port) {
     const auto deadline = Clock::now() + limits_.connectTimeout;
     const LookupResult found = LookUpIPv4(host, limits_.connectTimeout, limits_.hookInterval);
     if (!found.found) return Fail(found.socketError);
-    const std::size_t count = found.addresses.size();
-    for (std::size_t tried = 0; tried < count; ++tried) {
-        // A socket whose connect failed may not be connected again.
-        if (tried > 0 && !(Create() && (!keepAlive_ || SetKeepAlive()))) return false;
-        // Each address left gets its share of the bound, so that one that never answers
-        // leaves the others their chance.
-        const auto share = Until(deadline) / static_cast<milliseconds::rep>(count - tried);
-        if (ConnectTo(found.addresses[tried], port, share)) return true;
-    }
-    return false;
+    return ConnectToEach(
+        found.addresses, deadline, [this] { return Create() && (!keepAlive_ || SetKeepAlive()); },
+        [this, port](std::uint32_t address, milliseconds timeout) {
+            return ConnectTo(address, port, timeout);
+        });
 }
 
 bool TcpSocket::ConnectTo(std::uint32_t address, std::uint16_t port, milliseconds timeout) {

@@ -2,21 +2,19 @@
 // it: the connection to the device and the log must not take their numbers, so the device
 // gets exactly the stream and the log holds nothing but its JSON line.
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <nlohmann/json.hpp>
 #include <sstream>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "send/s_records.h"
 #include "support/expected_stream.h"
 #include "support/loopback_receiver.h"
 #include "support/temp_dir.h"
+#include "support/unprivileged.h"
 
 namespace {
 
@@ -33,23 +31,13 @@ int RunWithClosed(const std::vector<int>& closed, std::vector<std::string> words
     std::vector<char*> argv;
     for (std::string& word : words) argv.push_back(word.data());
     argv.push_back(nullptr);
-    const pid_t child = ::fork();
-    if (child == 0) {
-        for (const int descriptor : closed) ::close(descriptor);
-        ::execv(argv[0], argv.data());
-        ::_exit(127);
-    }
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    int status = 0;
-    while (::waitpid(child, &status, WNOHANG) == 0) {
-        if (std::chrono::steady_clock::now() >= deadline) {
-            ::kill(child, SIGKILL);
-            ::waitpid(child, &status, 0);
-            return -1;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return testing_support::RunInChild(
+        [&] {
+            for (const int descriptor : closed) ::close(descriptor);
+            ::execv(argv[0], argv.data());
+            return 127;
+        },
+        std::chrono::seconds(30));
 }
 
 class ClosedStreams : public testing::TestWithParam<Closed> {};
