@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "send/s_records.h"
+#include "send/send_process.h"
 #include "support/expected_stream.h"
 #include "support/loopback_receiver.h"
 #include "support/temp_dir.h"
@@ -26,15 +27,12 @@ struct Closed {
 
 // Runs the program with the descriptors closed and returns its exit status; -1 when it did
 // not end within the bound.
-int RunWithClosed(const std::vector<int>& closed, std::vector<std::string> words) {
-    words.insert(words.begin(), BRINDLECAST_SEND_EXECUTABLE);
-    std::vector<char*> argv;
-    for (std::string& word : words) argv.push_back(word.data());
-    argv.push_back(nullptr);
+int RunWithClosed(const std::vector<int>& closed, const std::vector<std::string>& arguments) {
+    const testing_support::SendCommand command(arguments);
     return testing_support::RunInChild(
         [&] {
             for (const int descriptor : closed) ::close(descriptor);
-            ::execv(argv[0], argv.data());
+            command.Exec();
             return 127;
         },
         std::chrono::seconds(30));
