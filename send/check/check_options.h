@@ -15,6 +15,9 @@ struct CheckOptions {
     ByteObserver observer;
     // How many errors the report keeps; the rest are only counted.
     std::size_t errorLimit = 20;
+    // Every warning counts as an error, so that only a file the check has nothing to say
+    // about passes.
+    bool strict = false;
     // How much is read at a time. The buffer grows when a line is longer.
     std::size_t bufferSize = 256 * 1024;
     // How many threads check the lines of an S-record file: 0 for one a core, at most

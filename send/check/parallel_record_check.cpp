@@ -26,11 +26,11 @@ std::size_t AfterLastLineFeed(const char* text, std::size_t length) {
 // the end of the file, to its end), checked by a checker of their own.
 class Piece : public Job {
   public:
-    explicit Piece(std::size_t errorLimit) : errorLimit_(errorLimit) {}
+    Piece(std::size_t errorLimit, bool strict) : errorLimit_(errorLimit), strict_(strict) {}
 
     struct Found {
-        Found(std::size_t errorLimit, SRecordChecker::Start start)
-            : findings(errorLimit), checker(findings, summary, start) {}
+        Found(std::size_t errorLimit, bool strict, SRecordChecker::Start start)
+            : findings(errorLimit, strict), checker(findings, summary, start) {}
         FindingList findings;
         SRecordSummary summary;
         SRecordChecker checker;
@@ -43,7 +43,7 @@ class Piece : public Job {
     std::optional<Found> found;
 
     void Run() override {
-        found.emplace(errorLimit_, atFileStart ? SRecordChecker::Start::FileStart
+        found.emplace(errorLimit_, strict_, atFileStart ? SRecordChecker::Start::FileStart
                                                : SRecordChecker::Start::MidFile);
         found->lines = EachLine([&](const char* bytes, std::size_t length, std::uint64_t number) {
             CheckSourceLine(found->findings, found->checker, bytes, length, number,
@@ -65,6 +65,7 @@ class Piece : public Job {
 
   private:
     std::size_t errorLimit_;
+    bool strict_;
 };
 
 class ParallelRun {
@@ -167,7 +168,7 @@ std::unique_ptr<Piece> ParallelRun::TakePiece(std::size_t size) {
     while (running_.size() >= std::size_t{how_.threads} + 1) MergeOldest();
     std::unique_ptr<Piece> piece;
     if (spare_.empty()) {
-        piece = std::make_unique<Piece>(how_.errorLimit);
+        piece = std::make_unique<Piece>(how_.errorLimit, how_.strict);
     } else {
         piece = std::move(spare_.back());
         spare_.pop_back();

@@ -13,6 +13,7 @@ namespace check {
 struct ParallelCheck {
     std::size_t bufferSize;
     std::size_t errorLimit;
+    bool strict;
     unsigned threads;
 };
 

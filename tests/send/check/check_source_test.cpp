@@ -121,7 +121,8 @@ TEST(CheckSourceTest, SameReportAndEveryByteObservedAtAnyBufferSize) {
                   "firmware.hex:2:11: error: checksum is 00, the record's bytes give 30",
                   "firmware.hex:3:1: warning: empty line",
                   "firmware.hex:4:9: warning: lower-case hex digits",
-                  "firmware.hex:4:13: warning: white space at the end of the line",
+                  "firmware.hex:4:13: error: white space after the checksum: it would reach "
+                  "the device as part of the record",
               }));
 }
 
