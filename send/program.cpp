@@ -54,6 +54,11 @@ std::optional<std::string> WhyNotReadableTwice(const platform::SourceFile& sourc
            "and once for each target, so it cannot be a pipe or a device.";
 }
 
+CheckMode CheckModeOf(const Options& options) {
+    if (options.noCheck) return CheckMode::None;
+    return options.strict ? CheckMode::Strict : CheckMode::Normal;
+}
+
 bool LinesCanBeRedrawn(const platform::CursorControl& cursor) {
     const char* terminal = std::getenv("TERM");
     return cursor.Available() && !(terminal && std::strcmp(terminal, "dumb") == 0);
@@ -127,7 +132,7 @@ ExitStatus Run::WithSource(platform::SourceFile& source) {
     SourceInspection inspection;
     try {
         inspection = InspectSource(source.Bytes(), options_.source, options_.kind,
-                                   !options_.noCheck, options_.logPath || options_.json);
+                                   CheckModeOf(options_), options_.logPath || options_.json);
     } catch (const platform::FileError& error) {
         return EndUnsent(ExitStatus::SourceUnreadable, error.Description());
     } catch (const Interrupted&) {

@@ -26,7 +26,7 @@ void ReadWhole(platform::ByteSource& source, const check::ByteObserver& observer
 }  // namespace
 
 SourceInspection InspectSource(platform::SharedSource& source, const std::string& path,
-                               engine::FileKind kind, bool runCheck, bool digest) {
+                               engine::FileKind kind, CheckMode check, bool digest) {
     std::optional<platform::Sha256> sha256;
     if (digest) sha256.emplace();
     StreamLength length(kind);
@@ -36,9 +36,10 @@ SourceInspection InspectSource(platform::SharedSource& source, const std::string
         length.Take(bytes, count);
     };
     SourceInspection inspection;
-    if (runCheck) {
+    if (check != CheckMode::None) {
         check::CheckOptions options;
         options.observer = observer;
+        options.strict = check == CheckMode::Strict;
         inspection.report = check::CheckSource(source, path, kind, options);
     } else {
         ReadWhole(source, observer);
