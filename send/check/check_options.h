@@ -20,8 +20,8 @@ struct CheckOptions {
     bool strict = false;
     // How much is read at a time. The buffer grows when a line is longer.
     std::size_t bufferSize = 256 * 1024;
-    // How many threads check the lines of an S-record file: 0 for one a core, at most
-    // kMostThreads; 1 checks them on the calling thread. A file smaller than
+    // How many threads check the lines of an S-record file: 0 for one a processor the process
+    // may run on, at most kMostThreads; 1 checks them on the calling thread. A file smaller than
     // kParallelFromBytes is always checked on the calling thread, where it is done sooner
     // than threads start. The report is the same whichever way it is made.
     unsigned threads = 0;

@@ -1,8 +1,8 @@
 #include "send/check/check_source.h"
 
 #include <algorithm>
-#include <thread>
 
+#include "platform/usable_processors.h"
 #include "send/check/finding_list.h"
 #include "send/check/line_scanner.h"
 #include "send/check/parallel_record_check.h"
@@ -56,7 +56,7 @@ unsigned CheckThreads(const platform::SharedSource& source, engine::FileKind kin
         source.Size() < kParallelFromBytes)
         return 1;
     if (options.threads > 0) return std::min(options.threads, kMostThreads);
-    return std::clamp(std::thread::hardware_concurrency(), 1u, kMostThreads);
+    return std::clamp(platform::UsableProcessors(), 1u, kMostThreads);
 }
 
 CheckReport CheckSource(platform::SharedSource& source, const std::string& displayName,
