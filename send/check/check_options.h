@@ -27,7 +27,7 @@ struct CheckOptions {
     unsigned threads = 0;
 };
 
-inline constexpr unsigned kMostThreads = 8;
+inline constexpr unsigned kMostThreads = 16;
 inline constexpr std::uint64_t kParallelFromBytes = 1 << 20;
 
 }  // namespace check

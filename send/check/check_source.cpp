@@ -90,6 +90,8 @@ CheckReport CheckSource(platform::SharedSource& source, const std::string& displ
     }
     report.bytes = totals.bytes;
     report.lines = totals.lines;
+    report.lineFeeds = totals.lineFeeds;
+    report.crLineFeeds = totals.crLineFeeds;
     findings.MoveInto(report);
     return report;
 }

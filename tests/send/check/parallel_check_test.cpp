@@ -238,7 +238,8 @@ std::string Everything(const check::CheckReport& report) {
         text << "finding " << (finding.severity == check::Severity::Error ? "E " : "W ")
              << finding.line << ":" << finding.column << " x" << finding.occurrences << "\n";
     text << "errors " << report.errorCount << ", warnings " << report.warningCount << ", lines "
-         << report.lines << ", bytes " << report.bytes << "\n";
+         << report.lines << ", bytes " << report.bytes << ", line ends " << report.lineFeeds
+         << " with CR " << report.crLineFeeds << "\n";
     for (const std::string& line : check::SummaryLines(report)) text << line << "\n";
     const check::SRecordSummary& records = report.records;
     for (std::size_t type = 0; type < records.recordsByType.size(); ++type)
