@@ -27,6 +27,12 @@ std::size_t AfterLastLineFeed(const char* text, std::size_t length) {
 // How much the reading thread reads of the end of a piece to find where its lines end.
 constexpr std::size_t kProbeBytes = 4096;
 
+// Bytes read once are read again; only a file cut meanwhile gives fewer.
+[[noreturn]] void CutWhileChecked(const platform::ByteSource& source) {
+    throw platform::FileError(platform::FileErrorCause::EndOfFile, source.Path(), 0,
+                              "The file became shorter while it was checked.");
+}
+
 // The lines of one read, from the unfinished line the read before left to the last LF (at
 // the end of the file, to its end), checked by a checker of their own. A piece that reads
 // itself reads the whole buffer, the unfinished line and the read, on its own thread, and
@@ -87,11 +93,7 @@ class Piece : public Job {
 
   private:
     void ReadItself() {
-        // The reading thread has seen these bytes there already: only a file cut meanwhile
-        // can give fewer.
-        if (ReadFully(*source, offset, text.data(), length) != length)
-            throw platform::FileError(platform::FileErrorCause::EndOfFile, source->Path(), 0,
-                                      "The file became shorter while it was checked.");
+        if (ReadFully(*source, offset, text.data(), length) != length) CutWhileChecked(*source);
         holdsNul = std::memchr(text.data() + readFrom, '\0', length - readFrom) != nullptr;
     }
 
@@ -175,9 +177,7 @@ ScanTotals ParallelRun::Run() {
         std::unique_ptr<Piece> current = TakePiece(size);
         char* const text = current->text.data();
         const std::size_t carry = static_cast<std::size_t>(totals.bytes - lineStart);
-        if (ReadFully(source_, lineStart, text, carry) != carry)
-            throw platform::FileError(platform::FileErrorCause::EndOfFile, source_.Path(), 0,
-                                      "The file became shorter while it was checked.");
+        if (ReadFully(source_, lineStart, text, carry) != carry) CutWhileChecked(source_);
         const std::size_t room = size - carry;
         const std::size_t got = ReadFully(source_, totals.bytes, text + carry, room);
         if (got > 0 && bytes_.Take(text + carry, got)) bytes_.RefuseAsNotText();
