@@ -70,7 +70,8 @@ void FindingList::Append(const FindingList& later, std::uint64_t lineOffset) {
 }
 
 void FindingList::MoveInto(CheckReport& report) {
-    // What a second look at the file found comes after the first look's findings.
+    // A second look at the file adds its findings after those of the first: file order puts
+    // them in place.
     std::stable_sort(findings_.begin(), findings_.end(), [](const Finding& a, const Finding& b) {
         return a.line - 1 < b.line - 1;  // line 0 wraps to the end
     });

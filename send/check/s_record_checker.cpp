@@ -402,8 +402,7 @@ bool SRecordChecker::CanFollow(const SRecordChecker& before) const {
     if (guessed_ && !before.sawRecord_ && firstRecordByte_ == ':') return false;
     // Every whole record reads whether the file has ended already.
     if (before.terminated_ && appliedHere_) return false;
-    // A count record counts the data records before it, a termination record looks at their
-    // types; this checker knows only its own.
+    // A count record counts the data records before it; this checker knows only its own.
     if (before.dataRecords_ != 0 && countHere_) return false;
     // A header is right only as the file's first record, which a guess cannot tell.
     if (guessed_ && headerHere_) return false;
