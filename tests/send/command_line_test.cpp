@@ -62,8 +62,8 @@ TEST(CommandLine, HelpListsTheOptionsAndTheExitStatusesWithStatus0) {
     const sender::ParsedCommandLine parsed = Parse({"--help"});
     EXPECT_FALSE(parsed.options);
     EXPECT_EQ(parsed.exitCode, 0);
-    for (const char* part : {"--check-only", "--no-check", "--json", "--log", "--port", "--jobs",
-                             "--output", "--kind", "Exit status", "130", "refused"})
+    for (const char* part : {"--check-only", "--no-check", "--strict", "--json", "--log", "--port",
+                             "--jobs", "--output", "--kind", "Exit status", "130", "refused"})
         EXPECT_NE(parsed.standardOutput.find(part), std::string::npos) << part;
 }
 
