@@ -154,6 +154,8 @@ ScanTotals ParallelRun::Run() {
     // line if the file does not end with one.
     std::uint64_t linesCounted = 0;
     ScanTotals feedsCounted;
+    // The byte before the unfinished line where that is empty: '\n', or the last of a long
+    // line that was dropped.
     char lastByte = '\n';
     for (;;) {
         if (!findings_.Closed()) {
@@ -168,6 +170,7 @@ ScanTotals ParallelRun::Run() {
                 atFileStart = false;
                 totals.bytes = lineStart + size;
                 lineStart = *linesEnd;
+                lastByte = '\n';
                 Hand(std::move(piece));
                 continue;
             }
@@ -181,11 +184,11 @@ ScanTotals ParallelRun::Run() {
         const std::size_t room = size - carry;
         const std::size_t got = ReadFully(source_, totals.bytes, text + carry, room);
         if (got > 0 && bytes_.Take(text + carry, got)) bytes_.RefuseAsNotText();
-        const char byteBefore = lastByte;
+        const char byteBefore = carry > 0 ? text[carry - 1] : lastByte;
         totals.bytes += got;
-        if (got > 0) lastByte = text[carry + got - 1];
         const bool atEnd = got < room;
         const std::size_t end = carry + got;
+        if (end > 0) lastByte = text[end - 1];
         // The carry holds no LF, so the unfinished line starts in it unless this read ended a line.
         const std::size_t afterFeed = AfterLastLineFeed(text + carry, got);
         const std::size_t unfinished = afterFeed > 0 ? carry + afterFeed : 0;
