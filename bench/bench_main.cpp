@@ -241,8 +241,7 @@ void BenchCheckOnOneCore(ResultTable& table, const Options& options,
     const std::string path = dir.File("check-" + NameLabel(bytes) + ".hex");
     SourceGenerator::WriteSRecords(path, bytes);
     Announce("brindlecast-send --check-only on one processor, " + SizeLabel(bytes));
-    const double seconds =
-        bench::TimeCheckOnlyOnOneCore(programs, path, LongRunRepeats(options));
+    const double seconds = bench::TimeCheckOnlyOnOneCore(programs, path, LongRunRepeats(options));
     const double fileMiB = static_cast<double>(std::filesystem::file_size(path)) / kMiB;
     std::filesystem::remove(path);
     table.AddThroughput("check_one_core_" + GiBNameLabel(bytes) + "_MiBps",

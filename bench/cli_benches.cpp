@@ -103,8 +103,7 @@ PairedTiming TimeCheckOnly(const CliPrograms& programs, const BenchSource& sourc
 
 double TimeCheckOnlyOnOneCore(const CliPrograms& programs, const std::string& path, int repeats) {
     const OneCore pinned;
-    return TimeMedian(repeats,
-                      [&] { RunChild({programs.send, "--check-only", path}, kRunBound); });
+    return TimeMedian(repeats, [&] { RunChild({programs.send, "--check-only", path}, kRunBound); });
 }
 
 }  // namespace bench

@@ -43,6 +43,7 @@ SourceInspection InspectSource(platform::SharedSource& source, const std::string
     if (checking) {
         check::CheckOptions options;
         options.observer = observer;
+        options.beforeReread = [] { ThrowIfInterrupted(); };
         options.strict = check == CheckMode::Strict;
         inspection.report = check::CheckSource(source, path, kind, options);
         length.TakeCounted(inspection.report->bytes, inspection.report->lineFeeds,

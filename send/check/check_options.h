@@ -13,6 +13,9 @@ struct CheckOptions {
     // Sees every byte of the file, whatever the verdict, so that a caller can hash the file
     // in the same pass.
     ByteObserver observer;
+    // Called before each read of a second look at the file (for addresses given twice), which
+    // the observer does not see: a caller may stop the check there by raising.
+    std::function<void()> beforeReread;
     // How many errors the report keeps; the rest are only counted.
     std::size_t errorLimit = 20;
     // Every warning counts as an error, so that only a file the check has nothing to say

@@ -43,8 +43,7 @@ class CheckingSink : public LineSink {
 void Finish(SourceBytes& bytes, FindingList& findings, LineChecker& checker,
             const ScanTotals& totals) {
     if (bytes.Finish()) bytes.RefuseAsNotText();
-    if (totals.bytes == 0)
-        findings.Error(0, 0, [] { return std::string("the file is empty"); });
+    if (totals.bytes == 0) findings.Error(0, 0, [] { return std::string("the file is empty"); });
     checker.Finish();
 }
 
@@ -78,15 +77,16 @@ CheckReport CheckSource(platform::SharedSource& source, const std::string& displ
     } else {
         SRecordChecker checker(findings, report.records);
         const unsigned threads = CheckThreads(source, kind, options);
-        totals = threads > 1 ? CheckRecordsInParallel(source,
-                                                      {options.bufferSize, options.errorLimit,
-                                                       options.strict, threads},
-                                                      bytes, findings, checker)
-                             : scan(checker);
+        totals =
+            threads > 1
+                ? CheckRecordsInParallel(
+                      source, {options.bufferSize, options.errorLimit, options.strict, threads},
+                      bytes, findings, checker)
+                : scan(checker);
         Finish(bytes, findings, checker, totals);
         if (!findings.HasErrors() && !checker.Ascending())
             CheckRepeatedAddresses(source, options.bufferSize, report.records.addressBytes,
-                                   findings);
+                                   findings, options.beforeReread);
     }
     report.bytes = totals.bytes;
     report.lines = totals.lines;

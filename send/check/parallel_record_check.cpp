@@ -65,8 +65,9 @@ class Piece : public Job {
 
     void Run() override {
         if (source != nullptr) ReadItself();
-        found.emplace(errorLimit_, strict_, atFileStart ? SRecordChecker::Start::FileStart
-                                                        : SRecordChecker::Start::MidFile);
+        found.emplace(
+            errorLimit_, strict_,
+            atFileStart ? SRecordChecker::Start::FileStart : SRecordChecker::Start::MidFile);
         EachLine(
             [&](const char* bytes, std::size_t length, std::uint64_t number) {
                 CheckSourceLine(found->findings, found->checker, bytes, length, number,

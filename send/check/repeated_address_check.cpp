@@ -68,8 +68,12 @@ void Cover(Ranges& ranges, std::uint64_t begin, std::uint64_t end, Ranges* overl
 template <typename Each>
 class DataRecordSink : public LineSink {
   public:
-    explicit DataRecordSink(Each& each) : each_(each) {}
-    void Bytes(const char*, std::size_t) override {}
+    DataRecordSink(Each& each, const std::function<void()>& beforeRead)
+        : each_(each), beforeRead_(beforeRead) {}
+    // After each read, so before the next one.
+    void Bytes(const char*, std::size_t) override {
+        if (beforeRead_) beforeRead_();
+    }
     void Line(const char* bytes, std::size_t length, std::uint64_t number) override {
         DataRecord record;
         if (ReadDataRecord(bytes, length, record)) each_(record, number);
@@ -77,11 +81,14 @@ class DataRecordSink : public LineSink {
 
   private:
     Each& each_;
+    const std::function<void()>& beforeRead_;
 };
 
 template <typename Each>
-void EachDataRecord(platform::ByteSource& source, std::size_t bufferSize, Each each) {
-    DataRecordSink<Each> sink(each);
+void EachDataRecord(platform::ByteSource& source, std::size_t bufferSize,
+                    const std::function<void()>& beforeRead, Each each) {
+    if (beforeRead) beforeRead();
+    DataRecordSink<Each> sink(each, beforeRead);
     (void)ScanLines(source, bufferSize, sink);
 }
 
@@ -155,11 +162,12 @@ std::uint64_t Size(const Ranges& ranges) {
 }  // namespace
 
 void CheckRepeatedAddresses(platform::ByteSource& source, std::size_t bufferSize,
-                            unsigned addressBytes, FindingList& findings) {
+                            unsigned addressBytes, FindingList& findings,
+                            const std::function<void()>& beforeRead) {
     Ranges given;
     Ranges repeated;
     bool tooScattered = false;
-    EachDataRecord(source, bufferSize, [&](const DataRecord& record, std::uint64_t) {
+    EachDataRecord(source, bufferSize, beforeRead, [&](const DataRecord& record, std::uint64_t) {
         if (tooScattered) return;
         Cover(given, record.address, record.address + record.bytes, &repeated);
         tooScattered = given.size() > kMostRanges || repeated.size() > kMostRanges;
@@ -175,20 +183,21 @@ void CheckRepeatedAddresses(platform::ByteSource& source, std::size_t bufferSize
     if (repeated.empty()) return;
     RepeatedBytes bytes(repeated);
     const int digits = 2 * static_cast<int>(addressBytes);
-    EachDataRecord(source, bufferSize, [&](const DataRecord& record, std::uint64_t number) {
-        const RepeatedBytes::Verdict verdict = bytes.Take(record);
-        if (verdict.differs) {
-            findings.Error(number, kAddressColumn, [&] {
-                return "address " + HexText(verdict.address, digits) +
-                       " is given again with other data: " + HexText(verdict.before, 2) +
-                       " before, " + HexText(verdict.now, 2) +
-                       " here; a loader would keep only the last";
-            });
-        } else if (verdict.repeated) {
-            findings.Warning(WarningKind::RepeatedData, number, kAddressColumn,
-                             "addresses given again with the same data");
-        }
-    });
+    EachDataRecord(
+        source, bufferSize, beforeRead, [&](const DataRecord& record, std::uint64_t number) {
+            const RepeatedBytes::Verdict verdict = bytes.Take(record);
+            if (verdict.differs) {
+                findings.Error(number, kAddressColumn, [&] {
+                    return "address " + HexText(verdict.address, digits) +
+                           " is given again with other data: " + HexText(verdict.before, 2) +
+                           " before, " + HexText(verdict.now, 2) +
+                           " here; a loader would keep only the last";
+                });
+            } else if (verdict.repeated) {
+                findings.Warning(WarningKind::RepeatedData, number, kAddressColumn,
+                                 "addresses given again with the same data");
+            }
+        });
 }
 
 }  // namespace check

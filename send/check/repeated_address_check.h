@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 
 #include "platform/byte_source.h"
 #include "send/check/finding_list.h"
@@ -15,8 +16,10 @@ namespace check {
 // addresses are shown with. Memory grows with the number of separate address ranges and the
 // bytes given twice; past kMostRanges or kMostRepeatedBytes the file is refused as too
 // scattered to compare. A read failure raises a FileError.
+// beforeRead, when set, is called before each read.
 void CheckRepeatedAddresses(platform::ByteSource& source, std::size_t bufferSize,
-                            unsigned addressBytes, FindingList& findings);
+                            unsigned addressBytes, FindingList& findings,
+                            const std::function<void()>& beforeRead = {});
 
 inline constexpr std::size_t kMostRanges = std::size_t{1} << 20;
 inline constexpr std::size_t kMostRepeatedBytes = std::size_t{64} << 20;

@@ -382,8 +382,9 @@ void SRecordChecker::Finish() {
     if (findings_.HasErrors()) return;
     if (dataRecords_ == 0) {
         findings_.Error(0, 0, [] {
-            return std::string("no data records: the device would get no data, only the stream's "
-                               "header and terminator");
+            return std::string(
+                "no data records: the device would get no data, only the stream's "
+                "header and terminator");
         });
         return;
     }

@@ -76,8 +76,9 @@ void TableChecker::Value(const char* bytes, std::size_t length, std::uint64_t nu
 void TableChecker::Finish() {
     if (findings_.HasErrors() || sawValue_) return;
     findings_.Error(0, 0, [] {
-        return std::string("no values: the device would get no data, only the stream's header "
-                           "and terminator");
+        return std::string(
+            "no values: the device would get no data, only the stream's header "
+            "and terminator");
     });
 }
 

@@ -46,7 +46,8 @@ INSTANTIATE_TEST_SUITE_P(
         UsageCase{"UnknownKind", {"--kind", "intel", "main.hex", "board"}, "--kind"},
         UsageCase{"CheckOnlyWithTarget", {"--check-only", "main.hex", "board"}, "no TARGET"},
         UsageCase{"CheckOnlyWithoutCheck", {"--check-only", "--no-check", "main.hex"}, "excludes"},
-        UsageCase{"StrictWithoutCheck", {"--strict", "--no-check", "main.hex", "board"}, "excludes"},
+        UsageCase{
+            "StrictWithoutCheck", {"--strict", "--no-check", "main.hex", "board"}, "excludes"},
         UsageCase{"OutputWithTarget", {"-o", "out.bin", "main.hex", "board"}, "no TARGET"},
         UsageCase{"JsonAndStreamOnStandardOutput", {"--json", "-o", "-", "main.hex"}, "--json"},
         UsageCase{"PortZero", {"--port", "0", "main.hex", "board"}, "--port"},

@@ -194,8 +194,9 @@ std::vector<ParallelCase> Cases() {
                  if (line == 9000) return Record(3, "000000C0FF") + "\r\n";
                  return std::string();
              });
-             return text + Record(6, "00" + testing_support::HexByteText(records >> 8) +
-                                         testing_support::HexByteText(records & 0xFF)) +
+             return text +
+                    Record(6, "00" + testing_support::HexByteText(records >> 8) +
+                                  testing_support::HexByteText(records & 0xFF)) +
                     "\n";
          },
          20, "firmware.hex: refused: 1 error, 2 warnings"},

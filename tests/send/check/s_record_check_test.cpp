@@ -144,7 +144,11 @@ std::vector<SRecordCase> Cases() {
          Verdict::Sent,
          {},
          nullptr},
-        {"NoTermination", Lines({kData}), Verdict::Refused, {Error("", kCutShort)}, kPassesCutShort},
+        {"NoTermination",
+         Lines({kData}),
+         Verdict::Refused,
+         {Error("", kCutShort)},
+         kPassesCutShort},
         {"EmptyLines",
          Lines({kData, "", "", kEnd}),
          Verdict::Sent,
@@ -379,9 +383,9 @@ TEST_P(SRecordCheckTest, StrictRefusesEveryWarning) {
         strict.replace(at, 11, ": error: ");
         strict = strict.substr(0, strict.find(" ("));  // each line on its own now
         const std::vector<std::string> lines = check::FindingLines(report);
-        EXPECT_TRUE(std::any_of(lines.begin(), lines.end(),
-                                [&](const std::string& found) { return found.rfind(strict, 0) == 0; }))
-            << strict;
+        EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [&](const std::string& found) {
+            return found.rfind(strict, 0) == 0;
+        })) << strict;
     }
 }
 

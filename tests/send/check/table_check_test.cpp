@@ -62,14 +62,12 @@ std::vector<TableCase> Cases() {
                 "reach the device as part of it")},
          1},
         {"EmptyFile", "", {Error("", "the file is empty")}, 0},
-        {"NoValues",
-         " ,\n\n",
-         {Error(":1:2", "a comma before the first value")},
-         0},
+        {"NoValues", " ,\n\n", {Error(":1:2", "a comma before the first value")}, 0},
         {"OnlyWhiteSpace",
          " \t\n\n",
-         {Error("", "no values: the device would get no data, only the stream's header and "
-                    "terminator")},
+         {Error("",
+                "no values: the device would get no data, only the stream's header and "
+                "terminator")},
          0},
         {"SRecordGivenAsTable",
          "S1130000285F245F2212226A000424290008237C2A\n",
