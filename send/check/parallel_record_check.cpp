@@ -249,8 +249,9 @@ std::optional<std::uint64_t> ParallelRun::LinesEndOfRead(std::uint64_t lineStart
 }
 
 std::unique_ptr<Piece> ParallelRun::TakePiece(std::size_t size) {
-    // One piece more than there are threads keeps them busy while this one reads the next.
-    while (running_.size() >= std::size_t{how_.threads} + 1) MergeOldest();
+    // Twice as many pieces as threads keep them busy while this one reads on, also when the
+    // system stops one of them for a while: on a shared machine it holds up only the merge.
+    while (running_.size() >= 2 * std::size_t{how_.threads}) MergeOldest();
     std::unique_ptr<Piece> piece;
     if (spare_.empty()) {
         piece = std::make_unique<Piece>(how_.errorLimit, how_.strict);

@@ -22,9 +22,9 @@ struct ParallelCheck {
 // this thread finds where each piece's lines end and hands every byte to bytes in file order. What
 // the pieces found is put together in file order into findings and checker, which end up as they
 // would after ScanLines had fed them every line itself: where a piece's lines depend on records
-// before it in a way it could not know (a count record, a termination record, records after a
-// termination record), that piece is checked again here in order. Memory grows with the number of
-// threads times the buffer, and the longest line.
+// before it in a way it could not know (a count record, a header record, records after a
+// termination record), that piece is checked again here in order. Memory grows with twice the
+// number of threads times the buffer, and the longest line.
 ScanTotals CheckRecordsInParallel(platform::ByteSource& source, const ParallelCheck& how,
                                   SourceBytes& bytes, FindingList& findings,
                                   SRecordChecker& checker);
