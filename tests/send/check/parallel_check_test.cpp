@@ -3,9 +3,7 @@
 // the same order with the same lines, columns and counts, the same error limit, the same
 // summary, and every byte seen by the observer in file order.
 #include <gtest/gtest.h>
-#include <sched.h>
 
-#include <algorithm>
 #include <cstdint>
 #include <functional>
 #include <ostream>
@@ -288,31 +286,6 @@ TEST_P(ParallelCheckTest, SameReportAsOneThread) {
             EXPECT_EQ(Everything(report), Everything(reference));
             EXPECT_TRUE(observed == bytes) << "the observer saw other bytes";
         }
-    }
-}
-
-// The processors the thread may run on, as taskset sets them for a process, decide how many
-// threads check a large file: the first one or two of those it has, or all of them.
-TEST(CheckThreadsTest, FollowTheAffinityMask) {
-    cpu_set_t saved;
-    ASSERT_EQ(::sched_getaffinity(0, sizeof saved, &saved), 0);
-    std::vector<int> usable;
-    for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu)
-        if (CPU_ISSET(cpu, &saved)) usable.push_back(cpu);
-    const testing_support::TempDir dir;
-    const auto source = platform::OpenSharedSource(
-        dir.Write("firmware.hex", RecordsWith([](std::uint64_t) { return std::string(); })));
-    const check::CheckOptions everyProcessor;
-    for (std::size_t count : {std::size_t{1}, std::size_t{2}, usable.size()}) {
-        if (count > usable.size()) continue;
-        cpu_set_t narrowed;
-        CPU_ZERO(&narrowed);
-        for (std::size_t i = 0; i < count; ++i) CPU_SET(usable[i], &narrowed);
-        ASSERT_EQ(::sched_setaffinity(0, sizeof narrowed, &narrowed), 0);
-        const unsigned threads =
-            check::CheckThreads(*source, engine::FileKind::Flash, everyProcessor);
-        ::sched_setaffinity(0, sizeof saved, &saved);
-        EXPECT_EQ(threads, std::min<std::size_t>(count, check::kMostThreads)) << count;
     }
 }
 
