@@ -6,6 +6,7 @@
 
 #include "bench/byte_counting_receiver.h"
 #include "bench/child_run.h"
+#include "bench/one_core.h"
 #include "bench/transfer_check.h"
 
 namespace bench {
@@ -98,6 +99,11 @@ PairedTiming TimeCheckOnly(const CliPrograms& programs, const BenchSource& sourc
         [&] {
             RunChild({"srec_info", source.path}, kRunBound);
         });
+}
+
+double TimeCheckOnlyOnOneCore(const CliPrograms& programs, const std::string& path, int repeats) {
+    const OneCore pinned;
+    return TimeMedian(repeats, [&] { RunChild({programs.send, "--check-only", path}, kRunBound); });
 }
 
 }  // namespace bench

@@ -244,6 +244,9 @@ void Describe(CLI::App& app, Options& options, RawOptions& raw) {
     CLI::Option* noCheck =
         app.add_flag("--no-check", options.noCheck, "send without checking the file first");
     checkOnly->excludes(noCheck)->excludes(output);
+    app.add_flag("--strict", options.strict,
+                 "refuse the file for a warning of the check too, not only for an error")
+        ->excludes(noCheck);
     app.add_flag("-q,--quiet", raw.quiet, "print errors only");
     app.add_flag("-v,--verbose", raw.verbose,
                  "also print the check's summary and where each target resolved to");

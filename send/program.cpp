@@ -56,6 +56,11 @@ std::optional<std::string> WhyNotReadableTwice(const platform::SourceFile& sourc
            "and once for each target, so it cannot be a pipe or a device.";
 }
 
+CheckMode CheckModeOf(const Options& options) {
+    if (options.noCheck) return CheckMode::None;
+    return options.strict ? CheckMode::Strict : CheckMode::Normal;
+}
+
 bool LinesCanBeRedrawn(const platform::CursorControl& cursor) {
     const char* terminal = std::getenv("TERM");
     return cursor.Available() && !(terminal && std::strcmp(terminal, "dumb") == 0);
@@ -176,7 +181,7 @@ ExitStatus Run::WithSource(platform::SourceFile& source) {
         // Findings in converted S-records name them as such: their lines are not the input's.
         const std::string shownName =
             conversion_ ? options_.source + " (as S-records)" : options_.source;
-        inspection = InspectSource(source.Bytes(), shownName, options_.kind, !options_.noCheck,
+        inspection = InspectSource(source.Bytes(), shownName, options_.kind, CheckModeOf(options_),
                                    options_.logPath || options_.json);
     } catch (const platform::FileError& error) {
         return EndUnsent(ExitStatus::SourceUnreadable, error.Description());

@@ -20,10 +20,13 @@ struct SourceInspection {
     std::optional<check::CheckReport> report;
 };
 
-// Reads source from its first byte to its end, by position, once: through the
-// check when runCheck is set, through the SHA-256 when digest is set, and in any case through
-// the stream length. A read failure raises a FileError, a signal raises Interrupted.
+enum class CheckMode { None, Normal, Strict };
+
+// Reads source from its first byte to its end, by position, once: through the check unless
+// check is None (Strict: its warnings refuse the file too), through the SHA-256 when digest
+// is set, and in any case through the stream length. A read failure raises a FileError, a
+// signal raises Interrupted.
 SourceInspection InspectSource(platform::SharedSource& source, const std::string& path,
-                               engine::FileKind kind, bool runCheck, bool digest);
+                               engine::FileKind kind, CheckMode check, bool digest);
 
 }  // namespace sender
