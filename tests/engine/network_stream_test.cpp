@@ -147,8 +147,8 @@ TEST(NetworkStream, CloseDeliversEverythingWhileTheDeviceTalksBack) {
     LoopbackReceiver device(options);
     auto stream = Connected("127.0.0.1", device.Port());
     ASSERT_NE(stream, nullptr);
-    // Give the greeting time to arrive unread, which a plain close would answer with a reset.
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    // The greeting lies unread on our side, which a plain close would answer with a reset.
+    ASSERT_TRUE(device.WaitUntilGreeted());
     std::string expected;
     for (int i = 0; i < 20000; ++i) expected += "S1130000" + std::to_string(i) + "\r\n";
     expected += std::string(".\r\n\0", 4);
