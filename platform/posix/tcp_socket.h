@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 
+#include "platform/delivery_clock.h"
 #include "platform/file_error.h"
 #include "platform/posix/unique_fd.h"
 #include "platform/tcp_connection.h"
@@ -48,6 +49,7 @@ class TcpSocket : public TcpConnection {
 
   private:
     bool Fail(int socketError);
+    DeliveryClock::Clock::time_point LastProgress();
     bool WaitConnected(std::chrono::milliseconds timeout);
     // Each returns whether the device has closed its side.
     bool DiscardWhatArrived();
@@ -59,6 +61,9 @@ class TcpSocket : public TcpConnection {
     UniqueFd fd_;
     int lastError_ = 0;
     std::string peerName_;
+    // Every byte the system has taken to send on this connection.
+    std::uint64_t handedOver_ = 0;
+    DeliveryClock delivery_;
 };
 
 }  // namespace platform

@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 
+#include "platform/delivery_clock.h"
 #include "platform/file_error.h"
 #include "platform/tcp_connection.h"
 #include "platform/wait_limits.h"
@@ -72,6 +73,7 @@ class TcpSocket : public TcpConnection {
     std::uint64_t handedOver_ = 0;
     // Whether the system counts the bytes the device has not acknowledged.
     bool counted_ = false;
+    DeliveryClock delivery_;
 };
 
 }  // namespace platform
