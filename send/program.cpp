@@ -54,6 +54,12 @@ std::optional<std::string> WhyNotReadableTwice(const platform::SourceFile& sourc
            "and once for each target, so it cannot be a pipe or a device.";
 }
 
+std::string ChangedWhileChecked(const std::string& path) {
+    return "\"" + path +
+           "\" changed while it was being checked: another program wrote to it. Send it again "
+           "once it is written completely.";
+}
+
 bool LinesCanBeRedrawn(const platform::CursorControl& cursor) {
     const char* terminal = std::getenv("TERM");
     return cursor.Available() && !(terminal && std::strcmp(terminal, "dumb") == 0);
@@ -82,7 +88,8 @@ class Run {
 
   private:
     ExitStatus WithSource(platform::SourceFile& source);
-    ExitStatus SendAll(platform::SharedSource& source, std::uint64_t streamBytes);
+    ExitStatus SendAll(platform::SharedSource& source, std::uint64_t streamBytes,
+                       std::optional<platform::SourceStamp> checked);
     void ShowFindings(const check::CheckReport& report);
     void ShowTotals(const std::vector<TargetResult>& results);
     void Log(const Target& target, const TargetResult& result);
@@ -125,9 +132,13 @@ ExitStatus Run::WithSource(platform::SourceFile& source) {
     if (const auto why = WhyNotReadableTwice(source, options_.source))
         return EndUnsent(ExitStatus::SourceUnreadable, *why);
     SourceInspection inspection;
+    std::optional<platform::SourceStamp> checked;
     try {
+        checked = source.Bytes().Stamp();
         inspection = InspectSource(source.Bytes(), options_.source, options_.kind,
                                    !options_.noCheck, options_.logPath || options_.json);
+        // A write during the check would have stamped the file before the check read it.
+        if (source.Bytes().Stamp() != checked) return EndUnsent(ExitStatus::SourceUnreadable, ChangedWhileChecked(options_.source));
     } catch (const platform::FileError& error) {
         return EndUnsent(ExitStatus::SourceUnreadable, error.Description());
     } catch (const Interrupted&) {
@@ -149,7 +160,7 @@ ExitStatus Run::WithSource(platform::SourceFile& source) {
             out_.Write(Joined(check::SummaryLines(*report_)) + check::VerdictLine(*report_) + "\n");
         return Finish(ExitStatus::Success);
     }
-    return SendAll(source.Bytes(), inspection.streamBytes);
+    return SendAll(source.Bytes(), inspection.streamBytes, checked);
 }
 
 void Run::ShowFindings(const check::CheckReport& report) {
@@ -168,10 +179,12 @@ void Run::ShowFindings(const check::CheckReport& report) {
     err_.Write(text);
 }
 
-ExitStatus Run::SendAll(platform::SharedSource& source, std::uint64_t streamBytes) {
+ExitStatus Run::SendAll(platform::SharedSource& source, std::uint64_t streamBytes,
+                        std::optional<platform::SourceStamp> checked) {
     SendJob job;
     job.sourcePath = options_.source;
     job.source = &source;
+    job.checked = checked;
     job.kind = options_.kind;
     job.streamBytes = streamBytes;
     job.settings.serial = options_.serial;

@@ -6,6 +6,7 @@
 
 #include "engine/destination_opener.h"
 #include "engine/download_stream_writer.h"
+#include "engine/guarded_source.h"
 #include "engine/paced_stream.h"
 #include "engine/source_sender.h"
 #include "platform/blocking_hook.h"
@@ -162,7 +163,8 @@ void Send(const SendJob& job, const Target& target, TargetProgress& progress,
     const AcknowledgementSampler::Watching watching(sampler, *stream);
     engine::DownloadStreamWriter writer(counted, job.kind);
     writer.WriteHeader();
-    platform::LineReader source(*job.source, job.settings.readBufferSize);
+    engine::GuardedSource checked(*job.source, job.checked);
+    platform::LineReader source(checked, job.settings.readBufferSize);
     engine::SendAfterHeader(writer, source, lines);
     stream->Close();
     progress.SetUnacknowledged(0);

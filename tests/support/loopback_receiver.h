@@ -28,6 +28,8 @@ class LoopbackReceiver {
         bool resetOnHangUp = true;
         // Accept but never read, so that the sender's buffers fill up.
         bool neverRead = false;
+        // Read nothing until Release() is called.
+        bool held = false;
         // Receive buffer size, small to make a stall come quickly.
         int receiveBuffer = 0;
         // A pause before every read, so that the sender still has bytes queued when it closes.
@@ -42,7 +44,8 @@ class LoopbackReceiver {
     };
 
     LoopbackReceiver() : LoopbackReceiver(Options{}) {}
-    explicit LoopbackReceiver(Options options) : options_(std::move(options)) {
+    explicit LoopbackReceiver(Options options)
+        : options_(std::move(options)), held_(options_.held) {
         listener_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
         if (listener_ < 0) throw std::runtime_error("socket failed");
         if (options_.receiveBuffer > 0)
@@ -82,6 +85,17 @@ class LoopbackReceiver {
     }
 
     bool Accepted() const { return accepted_; }
+    // Waits, at most timeout, until a sender has connected; returns whether one did.
+    bool WaitUntilAccepted(std::chrono::milliseconds timeout = std::chrono::seconds(10)) {
+        const auto deadline = std::chrono::steady_clock::now() + timeout;
+        while (!accepted_ && !closed_) {
+            if (std::chrono::steady_clock::now() >= deadline) return false;
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+        return accepted_;
+    }
+    // Lets a held receiver read from now on.
+    void Release() { held_ = false; }
 
     std::string Received() {
         std::lock_guard<std::mutex> lock(mutex_);
@@ -128,7 +142,7 @@ class LoopbackReceiver {
         while (!stop_) {
             pollfd pfd{connection, POLLIN, 0};
             if (::poll(&pfd, 1, 10) <= 0) continue;
-            if (options_.neverRead) continue;
+            if (options_.neverRead || held_) continue;
             if (options_.readDelay.count() > 0) std::this_thread::sleep_for(options_.readDelay);
             if (!options_.chatter.empty())
                 ::send(connection, options_.chatter.data(), options_.chatter.size(),
@@ -154,6 +168,7 @@ class LoopbackReceiver {
     }
 
     Options options_;
+    std::atomic<bool> held_;
     int listener_ = -1;
     std::uint16_t port_ = 0;
     std::thread thread_;

@@ -1,0 +1,81 @@
+#include <gtest/gtest.h>
+
+#include <exception>
+#include <string>
+#include <thread>
+#include <tuple>
+
+#include "engine/guarded_source.h"
+#include "engine/transfer_procedure.h"
+#include "support/expected_stream.h"
+#include "support/held_device.h"
+#include "support/quick_settings.h"
+#include "support/recording_ui.h"
+#include "support/rewrite_cases.h"
+#include "support/rewrite_in_place.h"
+#include "support/temp_dir.h"
+
+namespace {
+
+using testing_support::HeldDevice;
+using testing_support::RewriteCase;
+
+// Far more than the system's buffers between the transfer and a device that takes nothing.
+constexpr int kLines = 200'000;
+
+class ChangingSourceTest
+    : public ::testing::TestWithParam<std::tuple<HeldDevice::Kind, RewriteCase>> {};
+
+TEST_P(ChangingSourceTest, FailsTheTransferWithoutTheTerminatorAndSendsOnlyCheckedLines) {
+    const auto [kind, rewrite] = GetParam();
+    testing_support::TempDir dir;
+    const std::string before = testing_support::ImageLines(kLines, 'S');
+    const std::string source = dir.Write("image.hex", before);
+    HeldDevice device(kind);
+    engine::TransferSettings settings = testing_support::QuickSettings(device.Port());
+    settings.limits.sendStallTimeout = std::chrono::seconds(20);
+    testing_support::RecordingUi ui;
+
+    std::exception_ptr failure;
+    std::thread transfer([&] {
+        try {
+            engine::TransferProcedure(settings).Run(device.Target(), source, ui);
+        } catch (...) {
+            failure = std::current_exception();
+        }
+    });
+    const bool sending = device.WaitUntilSending();
+    if (sending)
+        testing_support::RewriteInPlace(
+            source, testing_support::ImageLines(kLines / 100 * rewrite.linesAfter, rewrite.fill));
+    device.Release();
+    transfer.join();
+    const std::string received = device.Received();
+
+    ASSERT_TRUE(sending);
+    ASSERT_TRUE(failure) << "reported done with the file changed under it";
+    try {
+        std::rethrow_exception(failure);
+    } catch (const engine::SourceChanged& changed) {
+        EXPECT_NE(std::string(changed.what()).find("changed while it was being sent"),
+                  std::string::npos);
+        EXPECT_NE(std::string(changed.what()).find("incomplete image"), std::string::npos);
+    }
+    // Whole lines of the file as it was opened, and nothing after them.
+    const std::string expected = testing_support::FlashStream(before);
+    EXPECT_LT(received.size(), expected.size());
+    EXPECT_EQ(received, expected.substr(0, received.size()));
+    EXPECT_EQ(received.substr(received.size() - 2), "\r\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    HeldDevices, ChangingSourceTest,
+    ::testing::Combine(::testing::Values(HeldDevice::Kind::Terminal, HeldDevice::Kind::Network),
+                       ::testing::ValuesIn(testing_support::kRewriteCases)),
+    [](const auto& info) {
+        return std::string(std::get<0>(info.param) == HeldDevice::Kind::Terminal ? "Terminal"
+                                                                                 : "Network") +
+               std::get<1>(info.param).name;
+    });
+
+}  // namespace
