@@ -1,0 +1,72 @@
+#include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
+#include <sstream>
+#include <string>
+#include <tuple>
+#include <vector>
+
+#include "send/send_process.h"
+#include "support/expected_stream.h"
+#include "support/held_device.h"
+#include "support/rewrite_cases.h"
+#include "support/rewrite_in_place.h"
+#include "support/temp_dir.h"
+
+namespace {
+
+using testing_support::HeldDevice;
+using testing_support::RewriteCase;
+
+// Far more than the system's buffers between the program and a device that takes nothing.
+constexpr int kLines = 200'000;
+
+class ChangingSource : public ::testing::TestWithParam<std::tuple<HeldDevice::Kind, RewriteCase>> {
+};
+
+TEST_P(ChangingSource, FailsTheTargetSaysWhyAndTheDeviceGetsNoTerminator) {
+    const auto [kind, rewrite] = GetParam();
+    testing_support::TempDir dir;
+    const std::string before = testing_support::ImageLines(kLines, 'S');
+    const std::string source = dir.Write("image.hex", before);
+    HeldDevice device(kind);
+    std::vector<std::string> arguments = {"--no-check", "--json", source, device.Target()};
+    if (kind == HeldDevice::Kind::Network)
+        arguments.insert(arguments.begin(), {"--port", std::to_string(device.Port())});
+    testing_support::SendProcess run(arguments);
+    const bool sending = device.WaitUntilSending();
+    if (sending)
+        testing_support::RewriteInPlace(
+            source, testing_support::ImageLines(kLines / 100 * rewrite.linesAfter, rewrite.fill));
+    device.Release();
+    const testing_support::SendOutcome outcome = run.Wait();
+    const std::string received = device.Received();
+
+    ASSERT_TRUE(sending) << outcome.err;
+    EXPECT_EQ(outcome.status, 1) << outcome.err;
+    EXPECT_NE(outcome.err.find("changed while it was being sent"), std::string::npos)
+        << outcome.err;
+    EXPECT_NE(outcome.err.find("incomplete image"), std::string::npos) << outcome.err;
+    std::istringstream lines(outcome.out);
+    std::string first;
+    std::getline(lines, first);
+    const nlohmann::json target = nlohmann::json::parse(first);
+    EXPECT_EQ(target["result"], "error");
+    EXPECT_EQ(target["bytes"], received.size());
+    // Whole lines of the file as it was checked, and nothing after them.
+    const std::string expected = testing_support::FlashStream(before);
+    EXPECT_LT(received.size(), expected.size());
+    EXPECT_EQ(received, expected.substr(0, received.size()));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    HeldDevices, ChangingSource,
+    ::testing::Combine(::testing::Values(HeldDevice::Kind::Terminal, HeldDevice::Kind::Network),
+                       ::testing::ValuesIn(testing_support::kRewriteCases)),
+    [](const auto& info) {
+        return std::string(std::get<0>(info.param) == HeldDevice::Kind::Terminal ? "Terminal"
+                                                                                 : "Network") +
+               std::get<1>(info.param).name;
+    });
+
+}  // namespace
