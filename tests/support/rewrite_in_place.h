@@ -10,7 +10,6 @@
 #include <string>
 #include <thread>
 
-#include "support/temp_dir.h"
 
 namespace testing_support {
 
