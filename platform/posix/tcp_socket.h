@@ -37,6 +37,7 @@ class TcpSocket : public TcpConnection {
     // The bytes sent that the device has not acknowledged yet; none where the system
     // cannot tell.
     std::optional<std::uint64_t> Unacknowledged() const override;
+    std::uint64_t HandedOver() const override { return handedOver_; }
 
     // Shuts down the sending side and waits until the device has acknowledged every byte,
     // for as long as the count keeps falling (no progress for sendStallTimeout is a failure

@@ -34,6 +34,7 @@ class TcpSocket : public TcpConnection {
     // From the system's statistics of the connection, which Windows keeps from 10 version
     // 1703 on; none elsewhere.
     std::optional<std::uint64_t> Unacknowledged() const override;
+    std::uint64_t HandedOver() const override { return handedOver_; }
 
     // Shuts down the sending side and waits until the system's table of connections shows
     // our close acknowledged, which the device does only once it has every byte before it
