@@ -52,7 +52,12 @@ TEST_P(ChangingSource, FailsTheTargetSaysWhyAndTheDeviceGetsNoTerminator) {
     std::getline(lines, first);
     const nlohmann::json target = nlohmann::json::parse(first);
     EXPECT_EQ(target["result"], "error");
-    EXPECT_EQ(target["bytes"], received.size());
+    if (kind == HeldDevice::Kind::Terminal) {
+        EXPECT_EQ(target["bytes"], received.size());
+    } else {
+        EXPECT_EQ(target["bytes"], target["bytes_acknowledged"]);
+        EXPECT_LE(received.size(), target["bytes_sent"].get<std::size_t>());
+    }
     // Whole lines of the file as it was checked, and nothing after them.
     const std::string expected = testing_support::FlashStream(before);
     EXPECT_LT(received.size(), expected.size());

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <poll.h>
+#include <sys/ioctl.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -47,6 +48,21 @@ class HeldDevice {
         if (receiver_) return receiver_->WaitUntilAccepted(timeout);
         pollfd ready{line_->Master(), POLLIN, 0};
         return ::poll(&ready, 1, static_cast<int>(timeout.count())) > 0;
+    }
+
+    // Waits, at most timeout, until bytes of a send wait unread at the device, which the
+    // sender's buffers then hold more of.
+    bool WaitUntilHolding(size_t bytes, std::chrono::milliseconds timeout = std::chrono::seconds(10)) {
+        if (receiver_) return receiver_->WaitUntilQueued(bytes, timeout);
+        const auto deadline = std::chrono::steady_clock::now() + timeout;
+        for (;;) {
+            int queued = 0;
+            if (::ioctl(line_->Master(), FIONREAD, &queued) == 0 &&
+                static_cast<size_t>(queued) >= bytes)
+                return true;
+            if (std::chrono::steady_clock::now() >= deadline) return false;
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
     }
 
     void Release() {

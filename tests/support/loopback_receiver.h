@@ -3,6 +3,7 @@
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <poll.h>
+#include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -94,6 +95,20 @@ class LoopbackReceiver {
         }
         return accepted_;
     }
+    // Waits, at most timeout, until bytes wait unread on the connection; returns whether they
+    // did.
+    bool WaitUntilQueued(size_t bytes, std::chrono::milliseconds timeout = std::chrono::seconds(10)) {
+        const auto deadline = std::chrono::steady_clock::now() + timeout;
+        for (;;) {
+            int queued = 0;
+            const int connection = connection_;
+            if (connection >= 0 && ::ioctl(connection, FIONREAD, &queued) == 0 &&
+                static_cast<size_t>(queued) >= bytes)
+                return true;
+            if (closed_ || std::chrono::steady_clock::now() >= deadline) return false;
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+    }
     // Lets a held receiver read from now on.
     void Release() { held_ = false; }
 
@@ -109,10 +124,12 @@ class LoopbackReceiver {
             closed_ = true;
             return;
         }
+        connection_ = connection;
         accepted_ = true;
         if (!options_.greeting.empty())
             ::send(connection, options_.greeting.data(), options_.greeting.size(), MSG_NOSIGNAL);
         ReceiveUntilClosed(connection);
+        connection_ = -1;
         ::close(connection);
         closed_ = true;
     }
@@ -174,6 +191,7 @@ class LoopbackReceiver {
     std::thread thread_;
     std::atomic<bool> stop_{false};
     std::atomic<bool> accepted_{false};
+    std::atomic<int> connection_{-1};
     std::atomic<bool> closed_{false};
     std::mutex mutex_;
     std::string received_;
