@@ -20,7 +20,8 @@ class CountingStream : public engine::DestinationStream {
             // The part of a line the device took before the failure is the device's all the
             // same.
             if (const std::optional<std::uint64_t> total = stream_.HandedOn())
-                if (*total > progress_.HandedOn()) progress_.AddHandedOn(*total - progress_.HandedOn());
+                if (*total > progress_.HandedOn())
+                    progress_.AddHandedOn(*total - progress_.HandedOn());
             throw;
         }
         progress_.AddHandedOn(count);

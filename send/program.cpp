@@ -138,7 +138,8 @@ ExitStatus Run::WithSource(platform::SourceFile& source) {
         inspection = InspectSource(source.Bytes(), options_.source, options_.kind,
                                    !options_.noCheck, options_.logPath || options_.json);
         // A write during the check would have stamped the file before the check read it.
-        if (source.Bytes().Stamp() != checked) return EndUnsent(ExitStatus::SourceUnreadable, ChangedWhileChecked(options_.source));
+        if (source.Bytes().Stamp() != checked)
+            return EndUnsent(ExitStatus::SourceUnreadable, ChangedWhileChecked(options_.source));
     } catch (const platform::FileError& error) {
         return EndUnsent(ExitStatus::SourceUnreadable, error.Description());
     } catch (const Interrupted&) {

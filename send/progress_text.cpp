@@ -34,8 +34,7 @@ std::string Ending(const char* how, const TargetResult& result, std::uint64_t to
     if (result.bytes == 0 && result.bytesSent.value_or(0) == 0) return how;
     std::string text = std::string(how) + " after " + std::to_string(result.bytes) + " of " +
                        std::to_string(total) + " bytes";
-    if (result.bytesSent)
-        text += " acknowledged, " + std::to_string(*result.bytesSent) + " sent";
+    if (result.bytesSent) text += " acknowledged, " + std::to_string(*result.bytesSent) + " sent";
     return text;
 }
 

@@ -48,10 +48,10 @@ std::optional<SourceStamp> DescriptorSource::Stamp() const {
     stamp.size = status.st_size > 0 ? static_cast<std::uint64_t>(status.st_size) : 0;
     stamp.volume = static_cast<std::uint64_t>(status.st_dev);
     stamp.file = static_cast<std::uint64_t>(status.st_ino);
-    stamp.modified = static_cast<std::int64_t>(status.st_mtim.tv_sec) * 1'000'000'000 +
-                     status.st_mtim.tv_nsec;
-    stamp.changed = static_cast<std::int64_t>(status.st_ctim.tv_sec) * 1'000'000'000 +
-                    status.st_ctim.tv_nsec;
+    stamp.modified =
+        static_cast<std::int64_t>(status.st_mtim.tv_sec) * 1'000'000'000 + status.st_mtim.tv_nsec;
+    stamp.changed =
+        static_cast<std::int64_t>(status.st_ctim.tv_sec) * 1'000'000'000 + status.st_ctim.tv_nsec;
     return stamp;
 }
 

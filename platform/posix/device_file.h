@@ -16,9 +16,9 @@
 namespace platform {
 
 // A local device or existing file opened for writing: never created, written from its first
-// byte, a regular file cut to what was written once it is closed, held under an exclusive lock. A terminal device is put
-// into raw output, and given the line settings asked for, for the time it is open. Every
-// write but a regular file's waits within the stall bound, calling the blocking hook.
+// byte, a regular file cut to what was written once it is closed, held under an exclusive lock. A
+// terminal device is put into raw output, and given the line settings asked for, for the time it is
+// open. Every write but a regular file's waits within the stall bound, calling the blocking hook.
 class DeviceFile : public LocalDevice {
   public:
     // name is a device name or a path; raises a FileError when it cannot be opened, and a

@@ -122,9 +122,9 @@ void WriteAll(int fd, const char* data, size_t count, const std::string& path,
         if (waited >= policy.stallTimeout)
             throw DeviceStalled(path, policy.stallTimeout, ETIMEDOUT);
         // The device's progress wakes no poll: it is looked at again after a slice.
-        const milliseconds left =
-            policy.lastProgress ? std::min(policy.stallTimeout - waited, policy.hookInterval)
-                                : policy.stallTimeout - waited;
+        const milliseconds left = policy.lastProgress
+                                      ? std::min(policy.stallTimeout - waited, policy.hookInterval)
+                                      : policy.stallTimeout - waited;
         if (pollSaidReady) ++readyButRefused;
         // A descriptor that failed shows as ready too: the next write tells how. Twice ready
         // and refused is no race with another writer but a poll that cannot tell.

@@ -70,7 +70,8 @@ std::optional<SourceStamp> HandleSource::Stamp() const {
     SourceStamp stamp;
     stamp.size = (static_cast<std::uint64_t>(identity.nFileSizeHigh) << 32) | identity.nFileSizeLow;
     stamp.volume = identity.dwVolumeSerialNumber;
-    stamp.file = (static_cast<std::uint64_t>(identity.nFileIndexHigh) << 32) | identity.nFileIndexLow;
+    stamp.file =
+        (static_cast<std::uint64_t>(identity.nFileIndexHigh) << 32) | identity.nFileIndexLow;
     stamp.modified = times.LastWriteTime.QuadPart;
     stamp.changed = times.ChangeTime.QuadPart;
     return stamp;

@@ -92,9 +92,9 @@ TEST_F(JsonAndLog, JsonHasAnObjectPerTargetThenTheSummary) {
 
 TEST_F(JsonAndLog, ANetworkTargetsRecordsGiveWhatTheDeviceAcknowledgedAndWhatWasSent) {
     testing_support::LoopbackReceiver device;
-    const auto outcome = testing_support::RunSend({"--json", "--log", log_, "--port",
-                                                   std::to_string(device.Port()), source_,
-                                                   device_ + ":", "127.0.0.1"});
+    const auto outcome =
+        testing_support::RunSend({"--json", "--log", log_, "--port", std::to_string(device.Port()),
+                                  source_, device_ + ":", "127.0.0.1"});
     ASSERT_EQ(outcome.status, 0) << outcome.err;
     const std::vector<json> objects = JsonLines(outcome.out);
     const std::vector<json> logged = JsonLines(ReadAll(log_));

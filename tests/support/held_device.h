@@ -52,7 +52,8 @@ class HeldDevice {
 
     // Waits, at most timeout, until bytes of a send wait unread at the device, which the
     // sender's buffers then hold more of.
-    bool WaitUntilHolding(size_t bytes, std::chrono::milliseconds timeout = std::chrono::seconds(10)) {
+    bool WaitUntilHolding(size_t bytes,
+                          std::chrono::milliseconds timeout = std::chrono::seconds(10)) {
         if (receiver_) return receiver_->WaitUntilQueued(bytes, timeout);
         const auto deadline = std::chrono::steady_clock::now() + timeout;
         for (;;) {

@@ -97,7 +97,8 @@ class LoopbackReceiver {
     }
     // Waits, at most timeout, until bytes wait unread on the connection; returns whether they
     // did.
-    bool WaitUntilQueued(size_t bytes, std::chrono::milliseconds timeout = std::chrono::seconds(10)) {
+    bool WaitUntilQueued(size_t bytes,
+                         std::chrono::milliseconds timeout = std::chrono::seconds(10)) {
         const auto deadline = std::chrono::steady_clock::now() + timeout;
         for (;;) {
             int queued = 0;

@@ -10,7 +10,6 @@
 #include <string>
 #include <thread>
 
-
 namespace testing_support {
 
 // Has another program write bytes over the file at path, the way cp, a shell's > or a

@@ -225,25 +225,23 @@ TEST_F(MainDialogTransfer, ASourceRewrittenWhileItIsSentGetsAnOwnedBoxAndNoTermi
     SeenBox report;
     ModalScript script;
     script
-        .On<CDownloadDlg>("the main dialog",
-                          [&](CDownloadDlg* shown) {
-                              const MainControls controls(*shown);
-                              QObject::connect(&ticker, &QTimer::timeout, [&] {
-                                  if (rewritten || controls.done->isEnabled() ||
-                                      !receiver.Accepted())
-                                      return;
-                                  rewritten = true;
-                                  testing_support::RewriteInPlace(
-                                      source, testing_support::ImageLines(100, 'T'));
-                                  receiver.Release();
-                              });
-                              controls.file->setText(Text(source));
-                              QTest::keyClicks(controls.target, "127.0.0.1");
-                              ticker.start();
-                              Click(controls.go);
-                              ticker.stop();
-                              QTest::keyClick(&WindowOf(*shown), Qt::Key_Escape);
-                          })
+        .On<CDownloadDlg>(
+            "the main dialog",
+            [&](CDownloadDlg* shown) {
+                const MainControls controls(*shown);
+                QObject::connect(&ticker, &QTimer::timeout, [&] {
+                    if (rewritten || controls.done->isEnabled() || !receiver.Accepted()) return;
+                    rewritten = true;
+                    testing_support::RewriteInPlace(source, testing_support::ImageLines(100, 'T'));
+                    receiver.Release();
+                });
+                controls.file->setText(Text(source));
+                QTest::keyClicks(controls.target, "127.0.0.1");
+                ticker.start();
+                Click(controls.go);
+                ticker.stop();
+                QTest::keyClick(&WindowOf(*shown), Qt::Key_Escape);
+            })
         .On<QMessageBox>("the report of the changed source", [&](QMessageBox* box) {
             report = Look(box);
             box->accept();
@@ -254,7 +252,8 @@ TEST_F(MainDialogTransfer, ASourceRewrittenWhileItIsSentGetsAnOwnedBoxAndNoTermi
     const std::string received = receiver.Received();
 
     ASSERT_TRUE(rewritten);
-    EXPECT_TRUE(report.text.contains("changed while it was being sent")) << report.text.toStdString();
+    EXPECT_TRUE(report.text.contains("changed while it was being sent"))
+        << report.text.toStdString();
     EXPECT_TRUE(report.text.contains("incomplete image")) << report.text.toStdString();
     EXPECT_EQ(report.owner, &WindowOf(dialog));
     // Whole lines of the file as it was opened, and nothing after them.
