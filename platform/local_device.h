@@ -12,10 +12,10 @@
 namespace platform {
 
 // A local device or existing file opened for writing: never created, written from its first
-// byte, a regular file cut to what was written once it is closed, and held so that no other program
-// may open it meanwhile. A serial line is put into raw output, and given the line settings asked
-// for, for the time it is open. Every write but a regular file's waits within the stall bound,
-// calling the blocking hook.
+// byte, a regular file cut to what was written once it is closed after a write, and held so that no
+// other program may open it meanwhile. A serial line is put into raw output, and given the line
+// settings asked for, for the time it is open. Every write but a regular file's waits within the
+// stall bound, calling the blocking hook.
 class LocalDevice {
   public:
     virtual ~LocalDevice() = default;

@@ -185,8 +185,10 @@ void DeviceFile::FinishOutput() {
     }
 }
 
-// What an earlier, longer content left after the stream would read as part of it.
+// What an earlier, longer content left after the stream would read as part of it. A file
+// closed with nothing written, as after a refusal before the stream began, stays as it was.
 void DeviceFile::CutToWritten() {
+    if (written_ == 0) return;
     struct stat status {};
     if (::fstat(fd_.Get(), &status) != 0) throw FileError::FromSystemError(errno, path_);
     if (static_cast<std::uint64_t>(status.st_size) <= written_) return;

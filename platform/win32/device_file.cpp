@@ -187,12 +187,14 @@ void DeviceFile::FinishOutput() {
     }
 }
 
-// What an earlier, longer content left after the stream would read as part of it.
+// What an earlier, longer content left after the stream would read as part of it. A file
+// closed with nothing written, as after a refusal before the stream began, stays as it was.
 void DeviceFile::CutToWritten() {
+    const std::uint64_t written = channel_->Written();
+    if (written == 0) return;
     LARGE_INTEGER size{};
     if (!::GetFileSizeEx(handle_.Get(), &size))
         throw FileError::FromSystemError(static_cast<int>(::GetLastError()), path_);
-    const std::uint64_t written = channel_->Written();
     if (static_cast<std::uint64_t>(size.QuadPart) <= written) return;
     FILE_END_OF_FILE_INFO end{};
     end.EndOfFile.QuadPart = static_cast<LONGLONG>(written);

@@ -68,14 +68,12 @@ TEST_P(ChangingSourceTest, FailsTheTransferWithoutTheTerminatorAndSendsOnlyCheck
     EXPECT_EQ(received.substr(received.size() - 2), "\r\n");
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    HeldDevices, ChangingSourceTest,
-    ::testing::Combine(::testing::Values(HeldDevice::Kind::Terminal, HeldDevice::Kind::Network),
-                       ::testing::ValuesIn(testing_support::kRewriteCases)),
-    [](const auto& info) {
-        return std::string(std::get<0>(info.param) == HeldDevice::Kind::Terminal ? "Terminal"
-                                                                                 : "Network") +
-               std::get<1>(info.param).name;
-    });
+INSTANTIATE_TEST_SUITE_P(HeldDevices, ChangingSourceTest,
+                         ::testing::Combine(::testing::ValuesIn(HeldDevice::kKinds),
+                                            ::testing::ValuesIn(testing_support::kRewriteCases)),
+                         [](const auto& info) {
+                             return HeldDevice::NameOf(std::get<0>(info.param)) +
+                                    std::string(std::get<1>(info.param).name);
+                         });
 
 }  // namespace

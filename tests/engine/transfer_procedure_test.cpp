@@ -78,6 +78,15 @@ TEST_F(FileTransferTest, AnExistingLongerFileIsCutToTheStream) {
     EXPECT_EQ(Sent(), kFlashHeader + kS0 + "S1130000\r\nS9030000FC\r\n" + kTerminator);
 }
 
+TEST_F(FileTransferTest, AnExistingFileStaysAsItWasWhenTheTransferEndsBeforeTheStream) {
+    const std::string earlier(1000, 'x');
+    for (const std::string& file : {std::string(), dir_.File("no-extension")}) {
+        dir_.Write("device.bin", earlier);
+        Run(Target(), file);
+        EXPECT_EQ(Sent(), earlier) << "file text \"" << file << "\"";
+    }
+}
+
 TEST_F(FileTransferTest, LfAndCrLfSourcesAndAMissingLastLineEndGiveTheSameBytes) {
     const std::string expected = kFlashHeader + kS0 + "S1130000\r\nS9030000FC\r\n" + kTerminator;
     for (const char* bytes :

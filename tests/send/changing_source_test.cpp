@@ -64,14 +64,12 @@ TEST_P(ChangingSource, FailsTheTargetSaysWhyAndTheDeviceGetsNoTerminator) {
     EXPECT_EQ(received, expected.substr(0, received.size()));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    HeldDevices, ChangingSource,
-    ::testing::Combine(::testing::Values(HeldDevice::Kind::Terminal, HeldDevice::Kind::Network),
-                       ::testing::ValuesIn(testing_support::kRewriteCases)),
-    [](const auto& info) {
-        return std::string(std::get<0>(info.param) == HeldDevice::Kind::Terminal ? "Terminal"
-                                                                                 : "Network") +
-               std::get<1>(info.param).name;
-    });
+INSTANTIATE_TEST_SUITE_P(HeldDevices, ChangingSource,
+                         ::testing::Combine(::testing::ValuesIn(HeldDevice::kKinds),
+                                            ::testing::ValuesIn(testing_support::kRewriteCases)),
+                         [](const auto& info) {
+                             return HeldDevice::NameOf(std::get<0>(info.param)) +
+                                    std::string(std::get<1>(info.param).name);
+                         });
 
 }  // namespace

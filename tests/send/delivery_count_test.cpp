@@ -64,11 +64,7 @@ TEST_P(DeliveryCount, AnInterruptedTransferCountsWhatTheDeviceHas) {
         << outcome.err;
 }
 
-INSTANTIATE_TEST_SUITE_P(HeldDevices, DeliveryCount,
-                         ::testing::Values(HeldDevice::Kind::Terminal, HeldDevice::Kind::Network),
-                         [](const auto& info) {
-                             return info.param == HeldDevice::Kind::Terminal ? "Terminal"
-                                                                             : "Network";
-                         });
+INSTANTIATE_TEST_SUITE_P(HeldDevices, DeliveryCount, ::testing::ValuesIn(HeldDevice::kKinds),
+                         [](const auto& info) { return HeldDevice::NameOf(info.param); });
 
 }  // namespace

@@ -22,6 +22,9 @@ namespace testing_support {
 class HeldDevice {
   public:
     enum class Kind { Terminal, Network };
+    static constexpr Kind kKinds[] = {Kind::Terminal, Kind::Network};
+    // The kind's name as a test case's name.
+    static const char* NameOf(Kind kind) { return kind == Kind::Terminal ? "Terminal" : "Network"; }
 
     explicit HeldDevice(Kind kind) : kind_(kind) {
         if (kind_ == Kind::Terminal) {
