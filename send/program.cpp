@@ -56,12 +56,6 @@ std::optional<std::string> WhyNotReadableTwice(const platform::SourceFile& sourc
            "and once for each target, so it cannot be a pipe or a device.";
 }
 
-std::string ChangedWhileChecked(const std::string& path) {
-    return "\"" + path +
-           "\" changed while it was being checked: another program wrote to it. Send it again "
-           "once it is written completely.";
-}
-
 bool LinesCanBeRedrawn(const platform::CursorControl& cursor) {
     const char* terminal = std::getenv("TERM");
     return cursor.Available() && !(terminal && std::strcmp(terminal, "dumb") == 0);
@@ -94,8 +88,7 @@ class Run {
     // that cannot be made ends the run.
     std::optional<ExitStatus> Convert(std::optional<platform::SourceFile>& source);
     ExitStatus ConvertOnly(const std::string& format);
-    ExitStatus SendAll(platform::SharedSource& source, std::uint64_t streamBytes,
-                       std::optional<platform::SourceStamp> checked);
+    ExitStatus SendAll(platform::SharedSource& source, std::uint64_t streamBytes);
     void ShowFindings(const check::CheckReport& report);
     void ShowTotals(const std::vector<TargetResult>& results);
     void Log(const Target& target, const TargetResult& result);
@@ -114,6 +107,8 @@ class Run {
     LogFacts facts_;
     RunSummary summary_;
     std::optional<check::CheckReport> report_;
+    // The source as the check found it, which every target is held to.
+    std::optional<platform::SourceStamp> checked_;
     std::unique_ptr<SourceConversion> conversion_;
 };
 
@@ -144,7 +139,6 @@ std::optional<ExitStatus> Run::Convert(std::optional<platform::SourceFile>& sour
         if (options_.convertOnly) return ConvertOnly(format);
         if (format.empty()) return std::nullopt;
         conversion_ = std::make_unique<SourceConversion>(options_, format);
-        source.reset();
         source.emplace(conversion_->Path());
     } catch (const conversion::ConversionError& error) {
         return EndUnsent(ExitStatus::Refused, options_.source + ": cannot be converted to "
@@ -179,19 +173,16 @@ ExitStatus Run::ConvertOnly(const std::string& format) {
 
 ExitStatus Run::WithSource(platform::SourceFile& source) {
     SourceInspection inspection;
-    std::optional<platform::SourceStamp> checked;
     try {
         // Findings in converted S-records name them as such: their lines are not the input's.
         const std::string shownName =
             conversion_ ? options_.source + " (as S-records)" : options_.source;
-        checked = source.Bytes().Stamp();
         inspection = InspectSource(source.Bytes(), shownName, options_.kind, !options_.noCheck,
                                    options_.logPath || options_.json);
-        // A write during the check would have stamped the file before the check read it.
-        if (source.Bytes().Stamp() != checked)
-            return EndUnsent(ExitStatus::SourceUnreadable, ChangedWhileChecked(options_.source));
     } catch (const platform::FileError& error) {
         return EndUnsent(ExitStatus::SourceUnreadable, error.Description());
+    } catch (const SourceChangedWhileChecked& changed) {
+        return EndUnsent(ExitStatus::SourceUnreadable, changed.what());
     } catch (const Interrupted&) {
         return EndUnsent(ExitStatus::Interrupted, InterruptionText());
     }
@@ -211,7 +202,8 @@ ExitStatus Run::WithSource(platform::SourceFile& source) {
             out_.Write(Joined(check::SummaryLines(*report_)) + check::VerdictLine(*report_) + "\n");
         return Finish(ExitStatus::Success);
     }
-    return SendAll(source.Bytes(), inspection.streamBytes, checked);
+    checked_ = inspection.stamp;
+    return SendAll(source.Bytes(), inspection.streamBytes);
 }
 
 void Run::ShowFindings(const check::CheckReport& report) {
@@ -230,12 +222,11 @@ void Run::ShowFindings(const check::CheckReport& report) {
     err_.Write(text);
 }
 
-ExitStatus Run::SendAll(platform::SharedSource& source, std::uint64_t streamBytes,
-                        std::optional<platform::SourceStamp> checked) {
+ExitStatus Run::SendAll(platform::SharedSource& source, std::uint64_t streamBytes) {
     SendJob job;
     job.sourcePath = options_.source;
     job.source = &source;
-    job.checked = checked;
+    job.checked = checked_;
     job.kind = options_.kind;
     job.streamBytes = streamBytes;
     job.settings.serial = options_.serial;
