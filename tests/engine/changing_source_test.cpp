@@ -23,8 +23,7 @@ using testing_support::RewriteCase;
 // Far more than the system's buffers between the transfer and a device that takes nothing.
 constexpr int kLines = 200'000;
 
-class ChangingSourceTest
-    : public ::testing::TestWithParam<std::tuple<HeldDevice::Kind, RewriteCase>> {};
+class ChangingSourceTest : public ::testing::TestWithParam<testing_support::HeldRewrite> {};
 
 TEST_P(ChangingSourceTest, FailsTheTransferWithoutTheTerminatorAndSendsOnlyCheckedLines) {
     const auto [kind, rewrite] = GetParam();
@@ -61,19 +60,10 @@ TEST_P(ChangingSourceTest, FailsTheTransferWithoutTheTerminatorAndSendsOnlyCheck
                   std::string::npos);
         EXPECT_NE(std::string(changed.what()).find("incomplete image"), std::string::npos);
     }
-    // Whole lines of the file as it was opened, and nothing after them.
-    const std::string expected = testing_support::FlashStream(before);
-    EXPECT_LT(received.size(), expected.size());
-    EXPECT_EQ(received, expected.substr(0, received.size()));
-    EXPECT_EQ(received.substr(received.size() - 2), "\r\n");
+    EXPECT_TRUE(testing_support::IsAnUnfinishedStreamOf(before, received));
 }
 
-INSTANTIATE_TEST_SUITE_P(HeldDevices, ChangingSourceTest,
-                         ::testing::Combine(::testing::ValuesIn(HeldDevice::kKinds),
-                                            ::testing::ValuesIn(testing_support::kRewriteCases)),
-                         [](const auto& info) {
-                             return HeldDevice::NameOf(std::get<0>(info.param)) +
-                                    std::string(std::get<1>(info.param).name);
-                         });
+INSTANTIATE_TEST_SUITE_P(HeldDevices, ChangingSourceTest, testing_support::EveryHeldRewrite(),
+                         testing_support::HeldRewriteName);
 
 }  // namespace

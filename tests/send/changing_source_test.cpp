@@ -21,8 +21,7 @@ using testing_support::RewriteCase;
 // Far more than the system's buffers between the program and a device that takes nothing.
 constexpr int kLines = 200'000;
 
-class ChangingSource : public ::testing::TestWithParam<std::tuple<HeldDevice::Kind, RewriteCase>> {
-};
+class ChangingSource : public ::testing::TestWithParam<testing_support::HeldRewrite> {};
 
 TEST_P(ChangingSource, FailsTheTargetSaysWhyAndTheDeviceGetsNoTerminator) {
     const auto [kind, rewrite] = GetParam();
@@ -58,18 +57,10 @@ TEST_P(ChangingSource, FailsTheTargetSaysWhyAndTheDeviceGetsNoTerminator) {
         EXPECT_EQ(target["bytes"], target["bytes_acknowledged"]);
         EXPECT_LE(received.size(), target["bytes_sent"].get<std::size_t>());
     }
-    // Whole lines of the file as it was checked, and nothing after them.
-    const std::string expected = testing_support::FlashStream(before);
-    EXPECT_LT(received.size(), expected.size());
-    EXPECT_EQ(received, expected.substr(0, received.size()));
+    EXPECT_TRUE(testing_support::IsAnUnfinishedStreamOf(before, received));
 }
 
-INSTANTIATE_TEST_SUITE_P(HeldDevices, ChangingSource,
-                         ::testing::Combine(::testing::ValuesIn(HeldDevice::kKinds),
-                                            ::testing::ValuesIn(testing_support::kRewriteCases)),
-                         [](const auto& info) {
-                             return HeldDevice::NameOf(std::get<0>(info.param)) +
-                                    std::string(std::get<1>(info.param).name);
-                         });
+INSTANTIATE_TEST_SUITE_P(HeldDevices, ChangingSource, testing_support::EveryHeldRewrite(),
+                         testing_support::HeldRewriteName);
 
 }  // namespace

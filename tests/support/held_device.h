@@ -11,8 +11,8 @@
 #include <string>
 #include <thread>
 
-#include "support/loopback_receiver.h"
-#include "support/pseudo_terminal.h"
+#include "loopback_receiver.h"
+#include "pseudo_terminal.h"
 
 namespace testing_support {
 

@@ -1,6 +1,12 @@
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <string>
+#include <tuple>
+
+#include "expected_stream.h"
+#include "held_device.h"
 
 namespace testing_support {
 
@@ -24,6 +30,30 @@ inline std::string ImageLines(int lines, char fill) {
     text.reserve(static_cast<size_t>(lines) * 80);
     for (int i = 0; i < lines; ++i) text += "S3" + std::string(76, fill) + "\r\n";
     return text;
+}
+
+// Every held device with every rewrite, as test parameters, and their cases' names.
+using HeldRewrite = std::tuple<HeldDevice::Kind, RewriteCase>;
+inline auto EveryHeldRewrite() {
+    return ::testing::Combine(::testing::ValuesIn(HeldDevice::kKinds),
+                              ::testing::ValuesIn(kRewriteCases));
+}
+inline std::string HeldRewriteName(const ::testing::TestParamInfo<HeldRewrite>& info) {
+    return HeldDevice::NameOf(std::get<0>(info.param)) + std::string(std::get<1>(info.param).name);
+}
+
+// Whether received is whole lines of the Flash stream of lines, short of its end: what a
+// device may have got of a file that changed while it was sent.
+inline ::testing::AssertionResult IsAnUnfinishedStreamOf(const std::string& lines,
+                                                         const std::string& received) {
+    const std::string whole = FlashStream(lines);
+    if (received.size() >= whole.size())
+        return ::testing::AssertionFailure() << "the device got the whole stream";
+    if (whole.compare(0, received.size(), received) != 0)
+        return ::testing::AssertionFailure() << "the device got bytes of another file";
+    if (received.size() < 2 || received.compare(received.size() - 2, 2, "\r\n") != 0)
+        return ::testing::AssertionFailure() << "the device got part of a line";
+    return ::testing::AssertionSuccess();
 }
 
 }  // namespace testing_support

@@ -256,10 +256,7 @@ TEST_F(MainDialogTransfer, ASourceRewrittenWhileItIsSentGetsAnOwnedBoxAndNoTermi
         << report.text.toStdString();
     EXPECT_TRUE(report.text.contains("incomplete image")) << report.text.toStdString();
     EXPECT_EQ(report.owner, &WindowOf(dialog));
-    // Whole lines of the file as it was opened, and nothing after them.
-    const std::string expected = testing_support::FlashStream(before);
-    EXPECT_LT(received.size(), expected.size());
-    EXPECT_EQ(received, expected.substr(0, received.size()));
+    EXPECT_TRUE(testing_support::IsAnUnfinishedStreamOf(before, received));
 }
 
 // How long a pipe's reader pauses before it takes each 4 KiB: longer or shorter than the
