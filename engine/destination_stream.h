@@ -31,6 +31,10 @@ class DestinationStream {
     // tell; a local device has taken whatever was handed on.
     virtual std::optional<std::uint64_t> Unacknowledged() const { return std::nullopt; }
 
+    // Every byte handed on so far, those of a write that failed part-way included, where the
+    // stream counts them.
+    virtual std::optional<std::uint64_t> HandedOn() const { return std::nullopt; }
+
     // Reads what the device answered, waiting at most timeout; 0 when nothing came. Only a
     // stream opened to read answers can; any other raises std::logic_error.
     virtual size_t Receive(char* /*buffer*/, size_t /*capacity*/,

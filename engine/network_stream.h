@@ -39,6 +39,7 @@ class NetworkStream : public DestinationStream {
     std::optional<std::uint64_t> Unacknowledged() const override {
         return socket_->Unacknowledged();
     }
+    std::optional<std::uint64_t> HandedOn() const override { return socket_->HandedOver(); }
 
   private:
     std::uint16_t port_;

@@ -32,6 +32,7 @@ class PacedStream : public DestinationStream {
     std::optional<std::uint64_t> Unacknowledged() const override {
         return inner_->Unacknowledged();
     }
+    std::optional<std::uint64_t> HandedOn() const override { return inner_->HandedOn(); }
 
   private:
     void FinishRecord();

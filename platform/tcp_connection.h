@@ -44,6 +44,9 @@ class TcpConnection {
     // cannot tell.
     virtual std::optional<std::uint64_t> Unacknowledged() const = 0;
 
+    // Every byte the system has taken to send, those of a send that failed part-way included.
+    virtual std::uint64_t HandedOver() const = 0;
+
     // Shuts down the sending side and waits until the device has acknowledged every byte,
     // for as long as it keeps making progress (no progress for sendStallTimeout is a failure
     // that says how many bytes may be lost); then gives the device closeLinger to close its

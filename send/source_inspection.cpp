@@ -25,6 +25,11 @@ void ReadWhole(platform::ByteSource& source, const check::ByteObserver& observer
 
 }  // namespace
 
+SourceChangedWhileChecked::SourceChangedWhileChecked(const std::string& path)
+    : std::runtime_error("\"" + path +
+                         "\" changed while it was being checked: another program wrote to it. "
+                         "Send it again once it is written completely.") {}
+
 SourceInspection InspectSource(platform::SharedSource& source, const std::string& path,
                                engine::FileKind kind, CheckMode check, bool digest) {
     std::optional<platform::Sha256> sha256;
@@ -40,6 +45,7 @@ SourceInspection InspectSource(platform::SharedSource& source, const std::string
         if (count > 0) last = bytes[count - 1];
     };
     SourceInspection inspection;
+    inspection.stamp = source.Stamp();
     if (checking) {
         check::CheckOptions options;
         options.observer = observer;
@@ -51,6 +57,8 @@ SourceInspection InspectSource(platform::SharedSource& source, const std::string
     } else {
         ReadWhole(source, observer);
     }
+    // A write during the reads would have stamped the file before they read its bytes.
+    if (source.Stamp() != inspection.stamp) throw SourceChangedWhileChecked(path);
     inspection.size = length.SourceBytes();
     if (sha256) inspection.sha256 = sha256->HexDigest();
     inspection.streamBytes = length.StreamBytes();

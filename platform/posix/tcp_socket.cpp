@@ -167,12 +167,18 @@ void TcpSocket::SendAll(const char* bytes, size_t count) {
         policy.discardIncoming = DiscardSocketInput;
         policy.wakeForIncoming = true;
     }
+    policy.moved = &handedOver_;
+    policy.lastProgress = [this] { return LastProgress(); };
     WriteAll(fd_.Get(), bytes, count, peerName_, policy, SendWithoutSignal);
 }
 
 size_t TcpSocket::Receive(char* buffer, size_t capacity, milliseconds timeout) {
     return ReadWithin(fd_.Get(), buffer, capacity, timeout, limits_.hookInterval, peerName_,
                       "The device closed the connection while an answer was awaited.");
+}
+
+DeliveryClock::Clock::time_point TcpSocket::LastProgress() {
+    return delivery_.Look(handedOver_, Unacknowledged());
 }
 
 std::optional<std::uint64_t> TcpSocket::Unacknowledged() const {
@@ -229,7 +235,6 @@ bool TcpSocket::WaitUntilAcknowledged() {
     std::optional<std::uint64_t> pending = Unacknowledged();
     if (!pending) return false;  // the system cannot tell: the linger is all there is
     bool peerClosed = false;
-    auto lastProgress = Clock::now();
     // Acknowledgements wake no poll: the count is asked again after a slice that starts
     // short, so that a quick device is not kept waiting, and grows to the hook interval.
     milliseconds slice(1);
@@ -242,8 +247,10 @@ bool TcpSocket::WaitUntilAcknowledged() {
         }
         const std::optional<std::uint64_t> now = Unacknowledged();
         if (!now) return peerClosed;
+        // The bound runs on from the sends' waits: a device that took nothing then has had
+        // that time already.
+        const auto lastProgress = delivery_.Look(handedOver_, now);
         if (*now < *pending) {
-            lastProgress = Clock::now();
             slice = milliseconds(1);
         } else if (Clock::now() - lastProgress >= limits_.sendStallTimeout) {
             throw NothingAcknowledgedError(peerName_, *now, limits_.sendStallTimeout, ETIMEDOUT);

@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 
+#include "platform/delivery_clock.h"
 #include "platform/file_error.h"
 #include "platform/posix/unique_fd.h"
 #include "platform/tcp_connection.h"
@@ -41,6 +42,7 @@ class TcpSocket : public TcpConnection {
     // The bytes sent that the device has not acknowledged yet; none where the system
     // cannot tell.
     std::optional<std::uint64_t> Unacknowledged() const override;
+    std::uint64_t HandedOver() const override { return handedOver_; }
 
     // Shuts down the sending side and waits until the device has acknowledged every byte,
     // for as long as the count keeps falling (no progress for sendStallTimeout is a failure
@@ -60,6 +62,7 @@ class TcpSocket : public TcpConnection {
     // The code for a failed connect's errno, told apart by the ICMP message behind it.
     int ConnectFailure(int error) const;
     bool ConnectTo(std::uint32_t address, std::uint16_t port, std::chrono::milliseconds timeout);
+    DeliveryClock::Clock::time_point LastProgress();
     bool WaitConnected(std::chrono::milliseconds timeout);
     // Each returns whether the device has closed its side.
     bool DiscardWhatArrived();
@@ -75,6 +78,9 @@ class TcpSocket : public TcpConnection {
     bool shutDown_ = false;
     std::string lastAddress_;
     std::string peerName_;
+    // Every byte the system has taken to send on this connection.
+    std::uint64_t handedOver_ = 0;
+    DeliveryClock delivery_;
 };
 
 }  // namespace platform

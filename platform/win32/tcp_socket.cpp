@@ -142,9 +142,6 @@ bool TcpSocket::TakeConnection() {
 
 void TcpSocket::SendAll(const char* bytes, size_t count) {
     const size_t largest = counted_ ? kLargestSend : static_cast<size_t>(kUncountedBacklog);
-    // The clock is read only once a send makes no progress: on the per-line path every send
-    // goes through at once.
-    std::optional<Clock::time_point> stalledSince;
     bool deviceMayTalk = !keepIncoming_;
     while (count > 0) {
         const int sent =
@@ -153,18 +150,19 @@ void TcpSocket::SendAll(const char* bytes, size_t count) {
             bytes += sent;
             count -= static_cast<size_t>(sent);
             handedOver_ += static_cast<std::uint64_t>(sent);
-            stalledSince.reset();
             continue;
         }
         const int error = ::WSAGetLastError();
         if (sent == SOCKET_ERROR && error != WSAEWOULDBLOCK && error != WSAEINTR)
             throw FileError::FromSystemError(error, peerName_);
-        const auto now = Clock::now();
-        if (!stalledSince) stalledSince = now;
-        const auto waited = std::chrono::duration_cast<milliseconds>(now - *stalledSince);
+        // Only the device's progress counts against the bound, and it wakes no wait: it is
+        // looked at again after a slice.
+        const auto waited = std::chrono::duration_cast<milliseconds>(
+            Clock::now() - delivery_.Look(handedOver_, Unacknowledged()));
         if (waited >= limits_.sendStallTimeout)
             throw DeviceStalled(peerName_, limits_.sendStallTimeout, wsa::kTimedOut);
-        WaitForRoom(limits_.sendStallTimeout - waited, deviceMayTalk);
+        WaitForRoom(std::min(limits_.sendStallTimeout - waited, limits_.hookInterval),
+                    deviceMayTalk);
     }
 }
 
@@ -261,7 +259,6 @@ bool TcpSocket::DiscardWhatArrived() {
 bool TcpSocket::WaitUntilAcknowledged(CloseWatch& watch) {
     bool peerClosed = false;
     std::optional<std::uint64_t> pending = Unacknowledged();
-    auto lastProgress = Clock::now();
     // Acknowledgements wake no wait: the state is asked again after a slice that starts
     // short, so that a quick device is not kept waiting, and grows to the hook interval.
     milliseconds slice(1);
@@ -282,8 +279,10 @@ bool TcpSocket::WaitUntilAcknowledged(CloseWatch& watch) {
             case CloseWatch::Verdict::Pending:
                 break;
         }
+        // The bound runs on from the sends' waits: a device that took nothing then has had
+        // that time already.
+        const auto lastProgress = delivery_.Look(handedOver_, now);
         if (now && pending && *now < *pending) {
-            lastProgress = Clock::now();
             slice = milliseconds(1);
         } else if (Clock::now() - lastProgress >= limits_.sendStallTimeout) {
             throw NothingAcknowledgedError(peerName_, now, limits_.sendStallTimeout,

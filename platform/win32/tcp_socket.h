@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 
+#include "platform/delivery_clock.h"
 #include "platform/file_error.h"
 #include "platform/tcp_connection.h"
 #include "platform/wait_limits.h"
@@ -37,6 +38,7 @@ class TcpSocket : public TcpConnection {
     // From the system's statistics of the connection, which Windows keeps from 10 version
     // 1703 on; none elsewhere.
     std::optional<std::uint64_t> Unacknowledged() const override;
+    std::uint64_t HandedOver() const override { return handedOver_; }
 
     // Shuts down the sending side and waits until the system's table of connections shows
     // our close acknowledged, which the device does only once it has every byte before it
@@ -83,6 +85,7 @@ class TcpSocket : public TcpConnection {
     std::uint64_t handedOver_ = 0;
     // Whether the system counts the bytes the device has not acknowledged.
     bool counted_ = false;
+    DeliveryClock delivery_;
 };
 
 }  // namespace platform

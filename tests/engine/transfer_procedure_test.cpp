@@ -73,6 +73,21 @@ TEST_F(FileTransferTest, SendsAFlashFileFramedWithHeaderS0AndTerminator) {
     EXPECT_EQ(ui_.calls, Then(kStart, {"SetProgress(40)", "SetProgress(90)", "EnableDone(1)"}));
 }
 
+TEST_F(FileTransferTest, AnExistingLongerFileIsCutToTheStream) {
+    dir_.Write("device.bin", std::string(100'000, 'x'));
+    Run(Target(), Source("main.hex", "S1130000\nS9030000FC\n"));
+    EXPECT_EQ(Sent(), kFlashHeader + kS0 + "S1130000\r\nS9030000FC\r\n" + kTerminator);
+}
+
+TEST_F(FileTransferTest, AnExistingFileStaysAsItWasWhenTheTransferEndsBeforeTheStream) {
+    const std::string earlier(1000, 'x');
+    for (const std::string& file : {std::string(), dir_.File("no-extension")}) {
+        dir_.Write("device.bin", earlier);
+        Run(Target(), file);
+        EXPECT_EQ(Sent(), earlier) << "file text \"" << file << "\"";
+    }
+}
+
 TEST_F(FileTransferTest, LfAndCrLfSourcesAndAMissingLastLineEndGiveTheSameBytes) {
     const std::string expected = kFlashHeader + kS0 + "S1130000\r\nS9030000FC\r\n" + kTerminator;
     for (const char* bytes :
