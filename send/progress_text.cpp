@@ -28,11 +28,14 @@ std::string Indented(const std::string& text) {
     return indented;
 }
 
-// "failed after 10 of 2048 bytes", or "failed" when nothing went.
+// "failed after 10 of 2048 bytes", for a network target "failed after 10 of 2048 bytes
+// acknowledged, 512 sent", or "failed" when nothing went.
 std::string Ending(const char* how, const TargetResult& result, std::uint64_t total) {
-    if (result.bytes == 0) return how;
-    return std::string(how) + " after " + std::to_string(result.bytes) + " of " +
-           std::to_string(total) + " bytes";
+    if (result.bytes == 0 && result.bytesSent.value_or(0) == 0) return how;
+    std::string text = std::string(how) + " after " + std::to_string(result.bytes) + " of " +
+                       std::to_string(total) + " bytes";
+    if (result.bytesSent) text += " acknowledged, " + std::to_string(*result.bytesSent) + " sent";
+    return text;
 }
 
 }  // namespace
@@ -63,26 +66,30 @@ std::string FormatDuration(double seconds) {
 std::string LiveLine(const std::string& name, std::uint64_t sent, std::uint64_t total,
                      std::optional<std::uint64_t> acknowledged, double elapsedSeconds,
                      std::size_t width) {
+    // What a network device acknowledged is what it has; what the system took may be megabytes
+    // ahead of it.
+    const std::uint64_t delivered = acknowledged.value_or(sent);
     // In the line's order; dropped where the width is short, the least useful first.
-    enum Field { Percentage, Bytes, Acknowledged, Rate, Left, kFields };
+    enum Field { Percentage, Bytes, Sent, Rate, Left, kFields };
     std::string fields[kFields];
-    fields[Percentage] = "  " + std::to_string(Percent(sent, total)) + "%";
-    fields[Bytes] = "  " + FormatBytes(sent) + " of " + FormatBytes(total);
-    if (acknowledged) fields[Acknowledged] = " (" + FormatBytes(*acknowledged) + " acknowledged)";
+    fields[Percentage] = "  " + std::to_string(Percent(delivered, total)) + "%";
+    fields[Bytes] = "  " + FormatBytes(delivered) + " of " + FormatBytes(total) +
+                    (acknowledged ? " acknowledged" : "");
+    if (acknowledged) fields[Sent] = " (" + FormatBytes(sent) + " sent)";
     // The first moments give no useful rate.
-    if (elapsedSeconds >= 0.2 && sent > 0) {
-        const double rate = static_cast<double>(sent) / elapsedSeconds;
+    if (elapsedSeconds >= 0.2 && delivered > 0) {
+        const double rate = static_cast<double>(delivered) / elapsedSeconds;
         fields[Rate] = "  " + FormatBytes(static_cast<std::uint64_t>(rate)) + "/s";
-        if (sent < total)
+        if (delivered < total)
             fields[Left] =
-                "  " + FormatDuration(static_cast<double>(total - sent) / rate) + " left";
+                "  " + FormatDuration(static_cast<double>(total - delivered) / rate) + " left";
     }
     const auto joined = [&] {
         std::string line = name;
         for (const std::string& field : fields) line += field;
         return line;
     };
-    for (const Field least : {Acknowledged, Rate, Bytes, Left}) {
+    for (const Field least : {Sent, Rate, Bytes, Left}) {
         if (width == 0 || joined().size() <= width) break;
         fields[least].clear();
     }

@@ -92,7 +92,8 @@ TEST_F(BenchControl, WaitForAFifoSendsOnceAProgramReadsIt) {
     const std::string fifo = dir_.File("fifo");
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
     SendProcess program({"--wait", "20", source_, fifo + ":"});
-    ASSERT_TRUE(program.WaitForError("waiting for a program to read the FIFO " + fifo));
+    ASSERT_TRUE(program.WaitUntilSaid("waiting for a program to read the FIFO " + fifo,
+                                      std::chrono::seconds(30)));
     const platform::UniqueFd reader(::open(fifo.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
     ASSERT_TRUE(reader);
     std::string received;
@@ -136,7 +137,7 @@ TEST_F(BenchControl, ATransferThatHadBegunIsNotTriedAgain) {
 TEST_F(BenchControl, ALaterTryFindsATargetThatAppeared) {
     const std::string later = dir_.File("later.bin");
     SendProcess program({"-vv", "--retries", "1000", "--retry-delay", "20", source_, later + ":"});
-    ASSERT_TRUE(program.WaitForError("Trying again"));
+    ASSERT_TRUE(program.WaitUntilSaid("Trying again", std::chrono::seconds(30)));
     dir_.Write("later.bin", "");
     const auto outcome = program.Wait();
     EXPECT_EQ(outcome.status, 0) << outcome.err;

@@ -12,11 +12,14 @@ namespace {
 using sender::FinalLine;
 using sender::LiveLine;
 
-TEST(ProgressText, LiveLineShowsPercentBytesAcknowledgedRateAndTimeLeft) {
+TEST(ProgressText, LiveLineShowsPercentBytesRateAndTimeLeftByWhatTheDeviceAcknowledged) {
     EXPECT_EQ(LiveLine("board7", 0, 3 << 20, 0, 0.0),
-              "board7  0%  0 B of 3.0 MiB (0 B acknowledged)");
-    EXPECT_EQ(LiveLine("board7", 1 << 20, 3 << 20, 3 << 18, 2.0),
-              "board7  33%  1.0 MiB of 3.0 MiB (768.0 KiB acknowledged)  512.0 KiB/s  0:04 left");
+              "board7  0%  0 B of 3.0 MiB acknowledged (0 B sent)");
+    EXPECT_EQ(
+        LiveLine("board7", 1 << 20, 3 << 20, 3 << 18, 2.0),
+        "board7  25%  768.0 KiB of 3.0 MiB acknowledged (1.0 MiB sent)  384.0 KiB/s  0:06 left");
+    // Everything with the system is not everything with the device.
+    EXPECT_EQ(LiveLine("board7", 3 << 20, 3 << 20, 3 << 19, 1.0).substr(0, 11), "board7  50%");
     // One byte short of the end is not done yet.
     EXPECT_EQ(LiveLine("COM1:", 999, 1000, std::nullopt, 1.0).substr(0, 10), "COM1:  99%");
     EXPECT_EQ(LiveLine("COM1:", 1000, 1000, std::nullopt, 1.0),
@@ -31,13 +34,13 @@ TEST(ProgressText, ANarrowLineDropsTheLeastUsefulFieldsFirst) {
         const char* line;
     } cases[] = {
         {full.size(),
-         "board7  33%  1.0 MiB of 3.0 MiB (768.0 KiB acknowledged)  512.0 KiB/s  0:04 left"},
-        {full.size() - 1, "board7  33%  1.0 MiB of 3.0 MiB  512.0 KiB/s  0:04 left"},
-        {42, "board7  33%  1.0 MiB of 3.0 MiB  0:04 left"},
-        {41, "board7  33%  0:04 left"},
-        {30, "board7  33%  0:04 left"},
-        {15, "board7  33%"},
-        {5, "board7  33%"},
+         "board7  25%  768.0 KiB of 3.0 MiB acknowledged (1.0 MiB sent)  384.0 KiB/s  0:06 left"},
+        {full.size() - 1, "board7  25%  768.0 KiB of 3.0 MiB acknowledged  384.0 KiB/s  0:06 left"},
+        {69, "board7  25%  768.0 KiB of 3.0 MiB acknowledged  0:06 left"},
+        {56, "board7  25%  0:06 left"},
+        {22, "board7  25%  0:06 left"},
+        {21, "board7  25%"},
+        {5, "board7  25%"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(LiveLine("board7", 1 << 20, 3 << 20, 3 << 18, 2.0, c.width), c.line) << c.width;
@@ -63,6 +66,18 @@ TEST(ProgressText, FinalLinesSayDoneOrTheErrorIndented) {
     EXPECT_EQ(FinalLine("COM1:", failed, 2048),
               "COM1:  failed after 10 of 2048 bytes: Access to \"/dev/ttyS0\" was denied.\n"
               "  System error: Permission denied.\n");
+
+    sender::TargetResult unacknowledged;
+    unacknowledged.status = sender::ExitStatus::Interrupted;
+    unacknowledged.bytesSent = 1500;
+    unacknowledged.error = "Interrupted by SIGINT.";
+    EXPECT_EQ(FinalLine("board7", unacknowledged, 2048),
+              "board7  interrupted after 0 of 2048 bytes acknowledged, 1500 sent: Interrupted by "
+              "SIGINT.\n");
+    unacknowledged.bytes = 1000;
+    EXPECT_EQ(FinalLine("board7", unacknowledged, 2048),
+              "board7  interrupted after 1000 of 2048 bytes acknowledged, 1500 sent: Interrupted "
+              "by SIGINT.\n");
 }
 
 }  // namespace
