@@ -114,8 +114,13 @@ Options Parse(int argc, char** argv) {
 // Runs that take seconds each vary less, so fewer pairs give as steady a median.
 int LongRunRepeats(const Options& options) { return std::max(1, (options.repeats + 1) / 2); }
 
+// Runs that take milliseconds vary most, from the scheduler alone, and cost little: three
+// times the pairs.
+int ShortRunRepeats(const Options& options) { return 3 * options.repeats; }
+
 int RepeatsFor(const Options& options, std::uint64_t bytes) {
-    return bytes >= 64 * kMiB ? LongRunRepeats(options) : options.repeats;
+    if (bytes >= 64 * kMiB) return LongRunRepeats(options);
+    return bytes <= 4 * kMiB ? ShortRunRepeats(options) : options.repeats;
 }
 
 // A long run prints nothing else until its table, so it says what it is doing meanwhile.
@@ -259,7 +264,8 @@ void BenchCli(ResultTable& table, const Options& options, const BenchSource& sou
                                       SiblingProgram("brindlecast_procedure_send")};
     const double mib = source.FramedMiB();
     Announce("brindlecast-send, network, " + source.label);
-    const PairedTiming cli = bench::TimeCliNetwork(programs, source, options.repeats);
+    // Two processes started per pair make this figure the noisiest: twice the pairs.
+    const PairedTiming cli = bench::TimeCliNetwork(programs, source, 2 * options.repeats);
     table.AddRatio("cli_network_" + source.name, "brindlecast-send (process), network",
                    source.label, mib / cli.firstSeconds, mib / cli.secondSeconds,
                    cli.secondOverFirst, bench::kCliMinimumRatio);

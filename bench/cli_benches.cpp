@@ -85,9 +85,10 @@ PairedTiming TimeFanout(const CliPrograms& programs, const BenchSource& source, 
     const Receivers owned = MakeReceivers(targets);
     const Targets all = AllOf(owned);
     const Targets first = {all.front()};
+    // Side by side on every processor: how the targets share the machine is what is measured.
     return TimePaired(
         repeats, [&] { RunSend(programs, source, first); }, [&] { RunSend(programs, source, all); },
-        [&] { ExpectStream(all, source); });
+        [&] { ExpectStream(all, source); }, Measure::kWallTime);
 }
 
 PairedTiming TimeCheckOnly(const CliPrograms& programs, const BenchSource& source, int repeats) {

@@ -22,6 +22,10 @@ class DestinationStream {
     // Returns once the device has everything: a network device has acknowledged every
     // byte. Raises when it cannot be sure of that.
     virtual void Close() = 0;
+    // Ends a transfer that failed or was given up. A network connection is reset, so that
+    // the device never takes what it got for a whole stream; any other is closed as Close
+    // does.
+    virtual void Abandon() { Close(); }
 
     // The bytes handed on that the device has not acknowledged yet, where the system can
     // tell; a local device has taken whatever was handed on.

@@ -21,7 +21,7 @@ namespace {
 // After a failure that has been reported, a failing close would only repeat it.
 void CloseAfterReportedFailure(DestinationStream& stream) {
     try {
-        stream.Close();
+        stream.Abandon();
     } catch (const FileError&) {
     }
 }
@@ -85,14 +85,14 @@ void TransferProcedure::Run(const std::string& targetText, const std::string& fi
     if (fileText.empty()) {
         ui.ShowMessage("Must provide a file name", false);
         ui.EnableDone(true);
-        stream->Close();
+        stream->Abandon();
         return;
     }
     const std::optional<FileKind> kind = KindOf(fileText);
     if (!kind) {
         ui.ShowMessage("File Has no extension?\n", true);
         ui.EnableDone(true);
-        stream->Close();
+        stream->Abandon();
         return;
     }
 

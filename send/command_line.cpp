@@ -49,7 +49,8 @@ constexpr char kFooter[] =
     "  2    usage error\n"
     "  3    the check refused the file (nothing sent)\n"
     "  4    the source could not be opened or read (nothing sent)\n"
-    "  130  interrupted by SIGINT or SIGTERM (what was sent is reported)\n";
+    "  130  interrupted by SIGINT (what was sent is reported); 129 SIGHUP, 131 SIGQUIT,\n"
+    "       143 SIGTERM: 128 + the signal's number\n";
 #undef BRINDLECAST_DEFAULT_DEVICE
 #undef BRINDLECAST_DEVICE_EXAMPLES
 

@@ -96,8 +96,8 @@ std::unique_ptr<engine::DestinationStream> OpenTarget(const SendJob& job, const 
     settings.readsAnswers = job.pacing.ReadsAnswers();
     engine::OpenedDestination opened = engine::OpenDestination(destination, settings);
     if (!opened.stream)
-        throw TargetUnusable(ConnectFailureText(target.destination.text, target.port,
-                                                opened.failedStep, opened.socketError,
+        throw TargetUnusable(ConnectFailureText(target.destination.text, opened.failedAddress,
+                                                target.port, opened.failedStep, opened.socketError,
                                                 settings.limits.connectTimeout));
     if (!job.pacing.Any()) return std::move(opened.stream);
     return std::make_unique<engine::PacedStream>(std::move(opened.stream), job.pacing,

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -20,11 +21,15 @@ class TcpSocket : public TcpConnection {
     // keepIncoming: what the device sends is kept for Receive; otherwise it is discarded
     // whenever a send or the close waits, so that a talking device cannot stall.
     explicit TcpSocket(WaitLimits limits = {}, bool keepIncoming = false);
+    ~TcpSocket() override { Abort(); }
+    TcpSocket(const TcpSocket&) = delete;
+    TcpSocket& operator=(const TcpSocket&) = delete;
 
     [[nodiscard]] bool Create() override;
     [[nodiscard]] bool SetKeepAlive() override;
     [[nodiscard]] bool Connect(const std::string& host, std::uint16_t port) override;
     int LastError() const override { return lastError_; }
+    std::string LastAddress() const override { return lastAddress_; }
 
     void SendAll(const char* bytes, size_t count) override;
 
@@ -45,19 +50,30 @@ class TcpSocket : public TcpConnection {
     // unacknowledged or the device resets the connection; the socket is closed whatever
     // happens.
     void CloseGracefully() override;
+    void Abort() noexcept override;
 
   private:
     bool Fail(int socketError);
+    // Whether closing the descriptor resets the connection (a zero linger) or lets the
+    // system send what it queues; false with errno when the option is refused.
+    bool CloseResets(bool resets);
+    // The code for a failed connect's errno, told apart by the ICMP message behind it.
+    int ConnectFailure(int error) const;
+    bool ConnectTo(std::uint32_t address, std::uint16_t port, std::chrono::milliseconds timeout);
     bool WaitConnected(std::chrono::milliseconds timeout);
     // Each returns whether the device has closed its side.
     bool DiscardWhatArrived();
     bool WaitUntilAcknowledged();
+    bool EveryByteAcknowledged() const;
     void WaitForPeerClose();
 
     WaitLimits limits_;
     bool keepIncoming_;
     UniqueFd fd_;
     int lastError_ = 0;
+    bool keepAlive_ = false;
+    bool shutDown_ = false;
+    std::string lastAddress_;
     std::string peerName_;
 };
 

@@ -14,6 +14,7 @@
 #include "platform/posix/unique_fd.h"
 #include "support/expected_stream.h"
 #include "support/file_size_limit.h"
+#include "support/held_device.h"
 #include "support/loopback_receiver.h"
 #include "support/open_descriptors.h"
 #include "support/quick_settings.h"
@@ -345,6 +346,29 @@ TEST_F(NetworkTransferTest, ADeviceThatStopsReadingFailsAtTheSendBound) {
         EXPECT_EQ(error.Cause(), FileErrorCause::HardIO);
     }
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
+}
+
+// After connecting, every failure the dialog reports resets the connection: the device never
+// takes a header, or nothing at all, for a whole download.
+TEST_F(NetworkTransferTest, EveryReportedFailureAfterConnectingResetsTheConnection) {
+    struct Case {
+        std::string file;
+        std::string message;
+    };
+    const Case cases[] = {
+        {"", "ShowMessage(unowned, Must provide a file name)"},
+        {"firmware", "ShowMessage(owned, File Has no extension?\n)"},
+        {dir_.File("missing.hex"),
+         "ShowMessage(owned, File could not be opened \n2 (file not found))"},
+    };
+    for (const Case& c : cases) {
+        testing_support::HeldDevice device;
+        RecordingUi ui;
+        TransferProcedure(QuickSettings(device.Port())).Run("127.0.0.1", c.file, ui);
+        EXPECT_EQ(ui.calls, Then(kStart, {c.message, "EnableDone(1)"})) << c.file;
+        ASSERT_TRUE(device.HoldUntilQueued(0));
+        EXPECT_TRUE(device.Release().reset) << c.file;
+    }
 }
 
 }  // namespace

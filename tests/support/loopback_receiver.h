@@ -72,13 +72,14 @@ class LoopbackReceiver {
 
     // Waits, at most timeout, until the sender has closed its side or the connection ended;
     // returns whether it did.
-    bool WaitUntilClosed(std::chrono::milliseconds timeout = std::chrono::seconds(10)) {
-        const auto deadline = std::chrono::steady_clock::now() + timeout;
-        while (!closed_) {
-            if (std::chrono::steady_clock::now() >= deadline) return false;
-            std::this_thread::sleep_for(std::chrono::milliseconds(2));
-        }
-        return true;
+    bool WaitUntilClosed(std::chrono::milliseconds timeout = std::chrono::seconds(10)) const {
+        return WaitFor(closed_, timeout);
+    }
+
+    // Waits, at most timeout, until the whole greeting has gone into the connection; returns
+    // whether it did.
+    bool WaitUntilGreeted(std::chrono::milliseconds timeout = std::chrono::seconds(10)) const {
+        return WaitFor(greeted_, timeout);
     }
 
     bool Accepted() const { return accepted_; }
@@ -89,6 +90,15 @@ class LoopbackReceiver {
     }
 
   private:
+    static bool WaitFor(const std::atomic<bool>& happened, std::chrono::milliseconds timeout) {
+        const auto deadline = std::chrono::steady_clock::now() + timeout;
+        while (!happened) {
+            if (std::chrono::steady_clock::now() >= deadline) return false;
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+        return true;
+    }
+
     void Serve() {
         const int connection = AcceptWithin(std::chrono::seconds(20));
         if (connection < 0) {
@@ -96,8 +106,10 @@ class LoopbackReceiver {
             return;
         }
         accepted_ = true;
-        if (!options_.greeting.empty())
-            ::send(connection, options_.greeting.data(), options_.greeting.size(), MSG_NOSIGNAL);
+        if (!options_.greeting.empty() &&
+            ::send(connection, options_.greeting.data(), options_.greeting.size(), MSG_NOSIGNAL) ==
+                static_cast<ssize_t>(options_.greeting.size()))
+            greeted_ = true;
         ReceiveUntilClosed(connection);
         ::close(connection);
         closed_ = true;
@@ -160,6 +172,7 @@ class LoopbackReceiver {
     std::atomic<bool> stop_{false};
     std::atomic<bool> accepted_{false};
     std::atomic<bool> closed_{false};
+    std::atomic<bool> greeted_{false};
     std::mutex mutex_;
     std::string received_;
     size_t linesSeen_ = 0;
