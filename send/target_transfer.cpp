@@ -101,7 +101,8 @@ std::unique_ptr<engine::DestinationStream> OpenTarget(const SendJob& job, const 
                                                 settings.limits.connectTimeout));
     if (!job.pacing.Any()) return std::move(opened.stream);
     return std::make_unique<engine::PacedStream>(std::move(opened.stream), job.pacing,
-                                                 target.Resolved(), settings.limits.hookInterval);
+                                                 target.Resolved(), settings.limits.hookInterval,
+                                                 engine::PacedRecords{job.kind, job.sourcePath});
 }
 
 // Keeps what the device has acknowledged up to date for the display, from the sending thread,

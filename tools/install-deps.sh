@@ -8,7 +8,7 @@ packages=(
   qt6-base-dev qt6-base-dev-tools qt6-base-private-dev libgl-dev
   libgtest-dev libgmock-dev
   srecord binutils
-  libudev-dev
+  libudev-dev libre2-dev
   dpkg-dev lintian
   # The device lab: network namespaces, link faults, and delay on a kernel without netem.
   iproute2 nftables vde-switch vde-wirefilter
