@@ -28,6 +28,7 @@
 #include "send/progress_display.h"
 #include "send/source_inspection.h"
 #include "send/target.h"
+#include "send/target_judgement.h"
 #include "send/transfer_log.h"
 
 namespace sender {
@@ -112,6 +113,8 @@ ExitStatus Run::Execute() {
                              "The log file cannot be opened: " + error.Description());
         }
     }
+    if (const std::optional<std::string> problem = TargetsProblem(targets_, options_))
+        return EndUnsent(ExitStatus::Usage, *problem);
     std::optional<platform::SourceFile> source;
     try {
         source.emplace(options_.source);

@@ -78,8 +78,8 @@ TEST(DeviceErrors, AnAccessDeniedDeviceNamesItsGroupAndHowToJoinIt) {
 }
 
 TEST(DeviceErrors, ADeviceInUseNamesTheProcessThatHoldsIt) {
-    TempDir dir;
-    const std::string path = dir.Write("device.bin", "");
+    PseudoTerminal line;
+    const std::string path = line.SlavePath();
     HoldingProcess holder(path, "file-holder", HoldingProcess::Hold::FlockExclusive);
     const std::string text = OpeningFailure(path);
     EXPECT_EQ(text.rfind("11 (sharing violation)\n", 0), 0u) << text;
@@ -90,9 +90,8 @@ TEST(DeviceErrors, ADeviceInUseNamesTheProcessThatHoldsIt) {
 }
 
 TEST(DeviceErrors, AHolderTheUserCannotSeeIsSaidToRunAsAnotherUser) {
-    TempDir dir;
-    ::chmod(dir.Path().c_str(), 0755);
-    const std::string path = dir.Write("device.bin", "");
+    PseudoTerminal line;
+    const std::string path = line.SlavePath();
     ::chmod(path.c_str(), 0666);
     HoldingProcess holder(path, "root-holder", HoldingProcess::Hold::FlockExclusive);
     const std::string text =
