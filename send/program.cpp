@@ -20,6 +20,7 @@
 #include "send/check/report_text.h"
 #include "send/command_line.h"
 #include "send/exit_status.h"
+#include "send/failure_text.h"
 #include "send/interruption.h"
 #include "send/json_report.h"
 #include "send/output_channel.h"
@@ -270,7 +271,7 @@ int RunProgram(int argc, const char* const* argv) {
     } catch (const std::exception& error) {
         // Only a failure of the program itself gets here, such as memory running out.
         OutputChannel(platform::StandardStream::Error)
-            .Write(std::string(kPrefix) + error.what() + "\n");
+            .Write(std::string(kPrefix) + FailureText(error) + "\n");
         return Code(ExitStatus::TargetFailed);
     }
 }

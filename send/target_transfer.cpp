@@ -18,6 +18,7 @@
 #include "platform/usb_target_wait.h"
 #include "send/connect_failure_text.h"
 #include "send/counting_stream.h"
+#include "send/failure_text.h"
 #include "send/interruption.h"
 #include "send/output_file_stream.h"
 
@@ -197,7 +198,7 @@ TargetResult SendToTarget(const SendJob& job, const Target& target, TargetProgre
         result.error = error.Description();
     } catch (const std::exception& error) {
         result.status = ExitStatus::TargetFailed;
-        result.error = error.what();
+        result.error = FailureText(error);
     }
     result.bytes = progress.HandedOn();
     result.lines = lines.Lines();
