@@ -1,8 +1,13 @@
 #include "platform/interruption_watch.h"
 
+#include <fcntl.h>
 #include <signal.h>
+#include <unistd.h>
 
 #include <atomic>
+#include <cerrno>
+
+#include "platform/posix/interruption_event.h"
 
 namespace platform {
 
@@ -14,9 +19,16 @@ static_assert(std::atomic<int>::is_always_lock_free, "the flag is set from a sig
 struct sigaction savedInterrupt {};
 struct sigaction savedTerminate {};
 
+// Written from the handler, read by waits that poll for it; both ends non-blocking, so that
+// the handler never waits and a full pipe (it already says so) loses nothing.
+int eventPipe[2] = {-1, -1};
+
 void Note(int signal) {
     int none = 0;
     arrived.compare_exchange_strong(none, signal);
+    const int saved = errno;
+    if (eventPipe[1] >= 0) (void)!::write(eventPipe[1], "!", 1);
+    errno = saved;
 }
 
 void Install(int signal, struct sigaction* saved) {
@@ -32,6 +44,7 @@ void Install(int signal, struct sigaction* saved) {
 
 InterruptionWatch::InterruptionWatch() {
     arrived = 0;
+    if (::pipe2(eventPipe, O_CLOEXEC | O_NONBLOCK) == 0) SetInterruptionEvent(eventPipe[0]);
     Install(SIGINT, &savedInterrupt);
     Install(SIGTERM, &savedTerminate);
 }
@@ -39,6 +52,11 @@ InterruptionWatch::InterruptionWatch() {
 InterruptionWatch::~InterruptionWatch() {
     ::sigaction(SIGINT, &savedInterrupt, nullptr);
     ::sigaction(SIGTERM, &savedTerminate, nullptr);
+    SetInterruptionEvent(-1);
+    for (int& end : eventPipe) {
+        if (end >= 0) ::close(end);
+        end = -1;
+    }
 }
 
 bool InterruptionWatch::Requested() { return arrived.load(std::memory_order_relaxed) != 0; }
