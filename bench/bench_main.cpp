@@ -286,9 +286,9 @@ void BenchPacing(ResultTable& table, const Options& options, const testing_suppo
         SRecordSource(dir, lineRecords * SourceGenerator::kRecordLineBytes);
     Announce("brindlecast-send and a write-per-line loop to a pty read at 115200 baud, " +
              std::to_string(lineRecords) + " lines");
-    const bench::LineRateCpu cpu = bench::CpuLineRate(BRINDLECAST_SEND_PROGRAM,
-                                                      SiblingProgram("brindlecast_line_floor"),
-                                                      atLineRate, options.tiny ? 1 : 3);
+    const bench::LineRateCpu cpu =
+        bench::CpuLineRate(BRINDLECAST_SEND_PROGRAM, SiblingProgram("brindlecast_line_floor"),
+                           atLineRate, options.tiny ? 1 : 3);
     // As throughputs, MiB per CPU second.
     table.AddRatio("cpu_line_rate",
                    "CPU at 115200 baud to a pty, MiB per CPU second: write-per-line loop / "

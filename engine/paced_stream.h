@@ -56,10 +56,10 @@ class PacedStream : public DestinationStream {
     std::chrono::milliseconds hookInterval_;
     PacedRecords records_;
     bool recordOpen_ = false;
-    bool closing_ = false;  // the record to finish is the last, the terminator
-    bool flushed_ = false;  // since the record was written
+    bool closing_ = false;       // the record to finish is the last, the terminator
+    bool flushed_ = false;       // since the record was written
     std::uint64_t written_ = 0;  // records
-    std::string answer_;  // what the device has said since the last record was answered
+    std::string answer_;         // what the device has said since the last record was answered
 };
 
 }  // namespace engine

@@ -198,8 +198,7 @@ void DescribeDeviceOptions(CLI::App& app, Options& options, RawOptions& raw) {
             ->type_name("TEXT");
     CLI::Option* nakRegex =
         app.add_option("--nak-regex", raw.nakRegex,
-                       "end the transfer when the device's answer matches RE" +
-                           WithoutRegex())
+                       "end the transfer when the device's answer matches RE" + WithoutRegex())
             ->type_name("RE");
     nak->excludes(nakRegex);
 }

@@ -96,8 +96,6 @@ nlohmann::json LogObject(const LogFacts& facts, const Target& target, const Targ
             {"status", Code(result.status)}};
 }
 
-std::string JsonLine(const nlohmann::json& object) {
-    return ReversibleJson(object) + "\n";
-}
+std::string JsonLine(const nlohmann::json& object) { return ReversibleJson(object) + "\n"; }
 
 }  // namespace sender

@@ -60,10 +60,10 @@ bool AsksOfALine(const Options& options) {
 }
 
 std::string Twice(const Target& first, const Target& again) {
-    const std::string named =
-        first.text == again.text
-            ? "\"" + again.DisplayName() + "\" is given twice"
-            : "\"" + first.DisplayName() + "\" and \"" + again.DisplayName() + "\" are the same target";
+    const std::string named = first.text == again.text
+                                  ? "\"" + again.DisplayName() + "\" is given twice"
+                                  : "\"" + first.DisplayName() + "\" and \"" + again.DisplayName() +
+                                        "\" are the same target";
     return named + ": each target is sent to once in a run; give it once.";
 }
 

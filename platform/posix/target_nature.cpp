@@ -34,10 +34,9 @@ TargetNature NatureOf(const std::string& path) {
         return nature;
     }
     const bool device = S_ISCHR(status.st_mode) || S_ISBLK(status.st_mode);
-    nature.identity = device ? (S_ISCHR(status.st_mode) ? "c" : "b") +
-                                   std::to_string(status.st_rdev)
-                             : "f" + std::to_string(status.st_dev) + ":" +
-                                   std::to_string(status.st_ino);
+    nature.identity =
+        device ? (S_ISCHR(status.st_mode) ? "c" : "b") + std::to_string(status.st_rdev)
+               : "f" + std::to_string(status.st_dev) + ":" + std::to_string(status.st_ino);
     if (!S_ISCHR(status.st_mode)) {
         nature.kind = TargetNature::Kind::Other;
         return nature;

@@ -87,14 +87,17 @@ TEST_F(DeviceOptions, AHandshakeWaitsForEachAnswerAndARefusalEndsWithStatus1) {
     EXPECT_EQ(good.Received(), testing_support::FlashStream(body_));
     // The record that was refused is named as the file has it: the device got header, S0
     // record and two lines before it.
-    EXPECT_TRUE(Has(outcome.err, "refused line 3 of " + source_ + ": it said \"ERR checksum\\r\\n\""))
+    EXPECT_TRUE(
+        Has(outcome.err, "refused line 3 of " + source_ + ": it said \"ERR checksum\\r\\n\""))
         << outcome.err;
 }
 
 TEST_F(DeviceOptions, AnAnswerIsMatchedByteForByteAsTheLineCarriedIt) {
     // Each answer holds bytes that a terminal's usual input processing turns into others or
     // takes for itself: CR into LF, XON as flow control.
-    for (const std::string answer : {"OK\r\n", "\x11" "ACK\r"}) {
+    for (const std::string answer : {"OK\r\n",
+                                     "\x11"
+                                     "ACK\r"}) {
         testing_support::TalkingLine line("", answer);
         const auto outcome = RunSend({"--expect", answer, source_, line.Path() + ":"});
         EXPECT_EQ(outcome.status, 0) << outcome.err;
@@ -140,7 +143,8 @@ TEST_F(DeviceOptions, AnExpressionNoLinearMatcherTakesIsAUsageErrorThatSaysWhy) 
         arguments.insert(arguments.end(), {source_, line.SlavePath() + ":"});
         const auto outcome = RunSend(arguments);
         EXPECT_EQ(outcome.status, 2) << outcome.err;
-        EXPECT_TRUE(Has(outcome.err, "cannot be used: ") && Has(outcome.err, c.says)) << outcome.err;
+        EXPECT_TRUE(Has(outcome.err, "cannot be used: ") && Has(outcome.err, c.says))
+            << outcome.err;
         char byte = 0;
         EXPECT_EQ(::read(line.Master(), &byte, 1), -1) << "the line got a byte";
     }

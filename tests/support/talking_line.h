@@ -72,7 +72,8 @@ class TalkingLine {
         while (put < answer_.size() && !stop_ && std::chrono::steady_clock::now() < deadline) {
             pollfd pfd{line_.Master(), POLLOUT, 0};
             if (::poll(&pfd, 1, 10) <= 0) continue;
-            const ssize_t wrote = ::write(line_.Master(), answer_.data() + put, answer_.size() - put);
+            const ssize_t wrote =
+                ::write(line_.Master(), answer_.data() + put, answer_.size() - put);
             if (wrote > 0) put += static_cast<size_t>(wrote);
         }
     }
