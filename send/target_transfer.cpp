@@ -103,7 +103,7 @@ std::unique_ptr<engine::DestinationStream> OpenTarget(const SendJob& job, const 
     if (!job.pacing.Any()) return std::move(opened.stream);
     return std::make_unique<engine::PacedStream>(std::move(opened.stream), job.pacing,
                                                  target.Resolved(), settings.limits.hookInterval,
-                                                 engine::PacedRecords{job.kind, job.sourcePath});
+                                                 engine::PacedRecords{job.kind, job.linesName});
 }
 
 // Keeps what the device has acknowledged up to date for the display, from the sending thread,
