@@ -90,6 +90,8 @@ TEST_F(DeviceOptions, AHandshakeWaitsForEachAnswerAndARefusalEndsWithStatus1) {
     EXPECT_TRUE(
         Has(outcome.err, "refused line 3 of " + source_ + ": it said \"ERR checksum\\r\\n\""))
         << outcome.err;
+    // A cause that is known is said first, not called unexpected.
+    EXPECT_FALSE(Has(outcome.err, "An unexpected error occurred")) << outcome.err;
 }
 
 TEST_F(DeviceOptions, AnAnswerIsMatchedByteForByteAsTheLineCarriedIt) {
