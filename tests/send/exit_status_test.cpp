@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "send/check/peer_tool.h"
 #include "send/s_records.h"
 #include "send/send_process.h"
 #include "send/source_stream.h"
@@ -150,6 +151,27 @@ TEST(ExitStatusUnprivileged, ATargetWithoutPermissionFailsWithStatus1) {
     EXPECT_NE(ReadAll(said).find("Access to \"" + device + "\" was denied"), std::string::npos)
         << ReadAll(said);
     EXPECT_EQ(ReadAll(device), "");
+}
+
+}  // namespace
+
+namespace {
+
+// A line longer than the memory the process may have: the failure is said in words.
+// AddressSanitizer reserves more address space than any such limit allows.
+TEST(OutOfMemory, IsSaidInWordsAndFailsTheTarget) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "AddressSanitizer cannot run under an address-space limit";
+#endif
+    testing_support::TempDir dir;
+    const std::string source = dir.Write("long.hex", "S1" + std::string(40 << 20, '0') + "\n");
+    const std::string device = dir.Write("device.bin", "");
+    const auto run =
+        testing_support::RunTool({"prlimit", "--as=40000000", "--", BRINDLECAST_SEND_EXECUTABLE,
+                                  "--no-check", source, device + ":"});
+    EXPECT_EQ(run.exitStatus, 1) << run.output;
+    EXPECT_NE(run.output.find("The program ran out of memory."), std::string::npos) << run.output;
+    EXPECT_EQ(run.output.find("bad_alloc"), std::string::npos) << run.output;
 }
 
 }  // namespace
