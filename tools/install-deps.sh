@@ -28,7 +28,7 @@ windows_packages=(
 # of the header-only ones are shared with the native build).
 arm64_packages=(
   crossbuild-essential-arm64 qemu-user-static
-  libudev-dev:arm64 libssl-dev:arm64 libgtest-dev:arm64 libgmock-dev:arm64
+  libudev-dev:arm64 libssl-dev:arm64 libgtest-dev:arm64 libgmock-dev:arm64 libre2-dev:arm64
 )
 
 sudo_cmd=()
