@@ -158,17 +158,20 @@ TEST(ExitStatusUnprivileged, ATargetWithoutPermissionFailsWithStatus1) {
 namespace {
 
 // A line longer than the memory the process may have: the failure is said in words.
-// AddressSanitizer reserves more address space than any such limit allows.
 TEST(OutOfMemory, IsSaidInWordsAndFailsTheTarget) {
-#if defined(__SANITIZE_ADDRESS__)
-    GTEST_SKIP() << "AddressSanitizer cannot run under an address-space limit";
-#endif
+    const std::vector<std::string> limited = {"prlimit", "--as=40000000", "--",
+                                              BRINDLECAST_SEND_EXECUTABLE};
+    std::vector<std::string> version = limited;
+    version.push_back("--version");
+    // AddressSanitizer and a user-mode emulator reserve more address space than the limit.
+    if (testing_support::RunTool(version).exitStatus != 0)
+        GTEST_SKIP() << "the program cannot start under an address-space limit here";
     testing_support::TempDir dir;
     const std::string source = dir.Write("long.hex", "S1" + std::string(40 << 20, '0') + "\n");
     const std::string device = dir.Write("device.bin", "");
-    const auto run =
-        testing_support::RunTool({"prlimit", "--as=40000000", "--", BRINDLECAST_SEND_EXECUTABLE,
-                                  "--no-check", source, device + ":"});
+    std::vector<std::string> send = limited;
+    send.insert(send.end(), {"--no-check", source, device + ":"});
+    const auto run = testing_support::RunTool(send);
     EXPECT_EQ(run.exitStatus, 1) << run.output;
     EXPECT_NE(run.output.find("The program ran out of memory."), std::string::npos) << run.output;
     EXPECT_EQ(run.output.find("bad_alloc"), std::string::npos) << run.output;
