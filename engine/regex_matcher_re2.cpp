@@ -1,8 +1,7 @@
-#include "engine/regex_matcher.h"
-
 #include <re2/re2.h>
 
 #include "engine/answer_pattern.h"
+#include "engine/regex_matcher.h"
 
 namespace engine {
 

@@ -1,6 +1,5 @@
-#include "engine/regex_matcher.h"
-
 #include "engine/answer_pattern.h"
+#include "engine/regex_matcher.h"
 
 // A build without RE2 (the Windows one: Debian has no MinGW build of it) matches texts only:
 // the expressions of the standard library can recurse without bound or take exponential time
