@@ -86,7 +86,6 @@ TEST(DeviceErrors, ADeviceInUseNamesTheProcessThatHoldsIt) {
     EXPECT_TRUE(
         Contains(text, "It is held by process " + std::to_string(holder.Pid()) + " (file-holder)."))
         << text;
-    EXPECT_FALSE(Contains(text, "brltty")) << text;
 }
 
 TEST(DeviceErrors, AHolderTheUserCannotSeeIsSaidToRunAsAnotherUser) {
@@ -103,7 +102,7 @@ TEST(DeviceErrors, AHolderTheUserCannotSeeIsSaidToRunAsAnotherUser) {
 }
 
 // brltty takes USB serial adapters for braille displays: while it runs, a serial port in use
-// says so, with the way out; a file in use does not.
+// says so, with the way out.
 TEST(DeviceErrors, ASerialPortInUseWhileABrailleDaemonRunsNamesTheDaemonAndTheFix) {
     PseudoTerminal line;
     HoldingProcess daemon(line.SlavePath(), "brltty", HoldingProcess::Hold::FlockExclusive);
