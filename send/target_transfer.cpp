@@ -19,6 +19,7 @@
 #include "platform/usb_target_wait.h"
 #include "send/connect_failure_text.h"
 #include "send/counting_stream.h"
+#include "send/failure_text.h"
 #include "send/interruption.h"
 #include "send/output_file_stream.h"
 
@@ -102,7 +103,8 @@ std::unique_ptr<engine::DestinationStream> OpenTarget(const SendJob& job, const 
                                                 settings.limits.connectTimeout));
     if (!job.pacing.Any()) return std::move(opened.stream);
     return std::make_unique<engine::PacedStream>(std::move(opened.stream), job.pacing,
-                                                 target.Resolved(), settings.limits.hookInterval);
+                                                 target.Resolved(), settings.limits.hookInterval,
+                                                 engine::PacedRecords{job.kind, job.linesName});
 }
 
 // Keeps what the device has acknowledged up to date for the display, from the sending thread,
@@ -204,7 +206,7 @@ TargetResult SendToTarget(const SendJob& job, const Target& target, TargetProgre
         result.error = error.Description();
     } catch (const std::exception& error) {
         result.status = ExitStatus::TargetFailed;
-        result.error = error.what();
+        result.error = FailureText(error);
     }
     if (target.kind != Target::Kind::OutputFile &&
         target.destination.kind == engine::Destination::Kind::NetworkHost) {
