@@ -22,6 +22,7 @@
 #include "bench/destination_benches.h"
 #include "bench/dialog_bench.h"
 #include "bench/lab_benches.h"
+#include "bench/line_rate_cpu.h"
 #include "bench/memory_probe.h"
 #include "bench/pacing_benches.h"
 #include "bench/result_table.h"
@@ -310,6 +311,22 @@ void BenchPacing(ResultTable& table, const Options& options, const testing_suppo
                    "--line-delay 2, " + std::to_string(lines) + " lines: (delays + unpaced) / time",
                    (timing.delaySeconds + timing.unpacedSeconds) / timing.pacedSeconds,
                    bench::kMinimumPacingRatio, 1.5);
+
+    const int lineRecords = options.tiny ? 100 : 2000;
+    const BenchSource atLineRate =
+        SRecordSource(dir, lineRecords * SourceGenerator::kRecordLineBytes);
+    Announce("brindlecast-send and a write-per-line loop to a pty read at 115200 baud, " +
+             std::to_string(lineRecords) + " lines");
+    const bench::LineRateCpu cpu =
+        bench::CpuLineRate(BRINDLECAST_SEND_PROGRAM, SiblingProgram("brindlecast_line_floor"),
+                           atLineRate, options.tiny ? 1 : 3);
+    // As throughputs, MiB per CPU second.
+    table.AddRatio("cpu_line_rate",
+                   "CPU at 115200 baud to a pty, MiB per CPU second: write-per-line loop / "
+                   "brindlecast-send",
+                   atLineRate.label, atLineRate.FramedMiB() / cpu.programSeconds,
+                   atLineRate.FramedMiB() / cpu.floorSeconds, cpu.floorOverProgram,
+                   bench::kMinimumLineRateCpuRatio);
 
     const int answered = options.tiny ? 200 : 2000;
     const BenchSource handshake = SRecordSource(dir, answered * SourceGenerator::kRecordLineBytes);

@@ -18,7 +18,8 @@ namespace bench {
 // side, a thread reads the master side as fast as it can and checks what arrives.
 class PtyDrain {
   public:
-    PtyDrain();
+    // bytesPerSecond above 0 reads no faster than that, as a serial line carries its bytes.
+    explicit PtyDrain(double bytesPerSecond = 0);
     ~PtyDrain();
     PtyDrain(const PtyDrain&) = delete;
     PtyDrain& operator=(const PtyDrain&) = delete;
@@ -34,11 +35,16 @@ class PtyDrain {
 
   private:
     void Drain();
+    // How many bytes the line may carry now; waits a little when it may carry none yet.
+    std::size_t Allowance(std::size_t capacity);
 
     platform::UniqueFd master_;
     // Held open so that the line survives its writers opening and closing it.
     platform::UniqueFd slave_;
     std::string slavePath_;
+    const double bytesPerSecond_;
+    std::optional<std::chrono::steady_clock::time_point> firstByte_;
+    double carried_ = 0;
     std::atomic<bool> stop_{false};
     std::mutex mutex_;
     std::condition_variable arrived_;

@@ -21,5 +21,7 @@ inline constexpr double kMinimumCheckOneCoreMiBps = 1000;
 
 // A paced send may take no more than a twentieth longer than its delays and its unpaced time.
 inline constexpr double kMinimumPacingRatio = 0.95;
+// The CPU a send to a 115200-baud line costs may be twice a write-per-line loop's at most.
+inline constexpr double kMinimumLineRateCpuRatio = 0.5;
 
 }  // namespace bench

@@ -1,23 +1,25 @@
 #include "engine/answer_pattern.h"
 
+#include "engine/regex_matcher.h"
+
 namespace engine {
 
-AnswerPattern::AnswerPattern(std::string shown, bool isRegex)
-    : shown_(std::move(shown)), isRegex_(isRegex) {}
-
-AnswerPattern AnswerPattern::Text(std::string text) {
-    return AnswerPattern(std::move(text), false);
-}
+AnswerPattern AnswerPattern::Text(std::string text) { return AnswerPattern(std::move(text)); }
 
 AnswerPattern AnswerPattern::Regex(const std::string& expression) {
-    AnswerPattern pattern(expression, true);
-    pattern.regex_ = std::regex(expression, std::regex::extended);
+    AnswerPattern pattern(expression);
+    pattern.regex_ = std::make_shared<const RegexMatcher>(expression);
     return pattern;
 }
 
-bool AnswerPattern::FoundIn(const std::string& answer) const {
-    if (!isRegex_) return answer.find(shown_) != std::string::npos;
-    return std::regex_search(answer, regex_);
+bool AnswerPattern::RegexAvailable() { return RegexMatcher::Available(); }
+
+bool AnswerPattern::EndsIn(std::string_view said, std::size_t firstEnd) const {
+    if (firstEnd > said.size()) return false;
+    if (regex_) return regex_->EndsIn(said, firstEnd);
+    // A text that ends at firstEnd or later starts no earlier than its length before it.
+    const std::size_t from = firstEnd >= shown_.size() ? firstEnd - shown_.size() : 0;
+    return said.find(shown_, from) != std::string_view::npos;
 }
 
 }  // namespace engine

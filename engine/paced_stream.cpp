@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <cstdio>
 
+#include "platform/blocking_hook.h"
 #include "platform/file_error.h"
 #include "platform/hooked_sleep.h"
 #include "platform/precise_timers.h"
@@ -44,11 +45,12 @@ std::string Quoted(const std::string& said) {
 }  // namespace
 
 PacedStream::PacedStream(std::unique_ptr<DestinationStream> inner, Pacing pacing, std::string name,
-                         milliseconds hookInterval)
+                         milliseconds hookInterval, PacedRecords records)
     : inner_(std::move(inner)),
       pacing_(std::move(pacing)),
       name_(std::move(name)),
-      hookInterval_(hookInterval) {
+      hookInterval_(hookInterval),
+      records_(std::move(records)) {
     if (pacing_.lineDelay.count() > 0 || pacing_.charDelay.count() > 0)
         platform::AskForPreciseTimers();
 }
@@ -57,7 +59,7 @@ void PacedStream::Write(const char* bytes, size_t count) {
     if (recordOpen_) FinishRecord();
     recordOpen_ = true;
     flushed_ = false;
-    ++records_;
+    ++written_;
     if (pacing_.charDelay.count() == 0) {
         inner_->Write(bytes, count);
         return;
@@ -69,6 +71,7 @@ void PacedStream::Write(const char* bytes, size_t count) {
 }
 
 void PacedStream::Close() {
+    closing_ = true;
     if (recordOpen_) {
         try {
             FinishRecord();
@@ -96,28 +99,56 @@ void PacedStream::AwaitAnswer() {
     // Without an answer to wait for, a refusal is looked for in what has come so far.
     const milliseconds patience = pacing_.expect ? pacing_.expectTimeout : milliseconds::zero();
     const auto deadline = Clock::now() + patience;
+    std::size_t firstEnd = 0;  // the ends of matches before it have been looked at
     char buffer[4096];
     for (;;) {
-        if (pacing_.nak && pacing_.nak->FoundIn(answer_))
-            Fail("The device refused record " + std::to_string(records_) + ": it said " +
-                 Quoted(answer_) + ".");
-        if (pacing_.expect && pacing_.expect->FoundIn(answer_)) break;
+        if (Found(pacing_.nak, firstEnd))
+            Fail("The device refused " + RecordName() + ": it said " + Quoted(answer_) + ".");
+        if (Found(pacing_.expect, firstEnd)) break;
+        firstEnd = answer_.size() + 1;
         const auto remaining = std::chrono::ceil<milliseconds>(deadline - Clock::now());
         const size_t got =
             inner_->Receive(buffer, sizeof buffer, std::max(remaining, milliseconds::zero()));
         if (got == 0 && remaining <= milliseconds::zero()) {
             if (!pacing_.expect) break;
-            Fail("The device did not answer record " + std::to_string(records_) + " with " +
+            Fail("The device did not answer " + RecordName() + " with " +
                  Quoted(pacing_.expect->Shown()) + " within " +
                  std::to_string(pacing_.expectTimeout.count()) + " ms; it said " +
                  (answer_.empty() ? std::string("nothing") : Quoted(answer_)) + ".");
         }
-        answer_.append(buffer, got);
-        // A device that chatters without ever answering must not grow this for ever.
-        constexpr size_t kKept = 64 * 1024;
-        if (answer_.size() > kKept) answer_.erase(0, answer_.size() - kKept);
+        Keep(buffer, got, firstEnd);
     }
     answer_.clear();
+}
+
+// Looked at a slice at a time, so that an interruption is seen while a long answer is.
+bool PacedStream::Found(const std::optional<AnswerPattern>& pattern, std::size_t firstEnd) const {
+    if (!pattern) return false;
+    constexpr std::size_t kSlice = 4096;
+    for (std::size_t from = firstEnd; from <= answer_.size(); from += kSlice) {
+        const std::size_t to = std::min(answer_.size(), from + kSlice - 1);
+        if (pattern->EndsIn(std::string_view(answer_).substr(0, to), from)) return true;
+        platform::CallBlockingHookIfDue(hookInterval_);
+    }
+    return false;
+}
+
+void PacedStream::Keep(const char* bytes, std::size_t count, std::size_t& firstEnd) {
+    answer_.append(bytes, count);
+    // A device that chatters without ever answering must not grow this for ever.
+    constexpr size_t kKept = 64 * 1024;
+    if (answer_.size() <= kKept) return;
+    const std::size_t dropped = answer_.size() - kKept;
+    answer_.erase(0, dropped);
+    firstEnd = firstEnd > dropped ? firstEnd - dropped : 0;
+}
+
+std::string PacedStream::RecordName() const {
+    if (closing_) return "the terminator";
+    if (written_ == 1) return "the header";
+    const std::uint64_t framing = records_.kind == FileKind::Flash ? 2 : 1;
+    if (records_.kind == FileKind::Flash && written_ == 2) return "the S0 record";
+    return "line " + std::to_string(written_ - framing) + " of " + records_.fileName;
 }
 
 void PacedStream::Pause(milliseconds time) const {

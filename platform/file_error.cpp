@@ -118,6 +118,10 @@ FileError FileError::Unplugged(int errorNumber, std::string path) {
 }
 
 std::string FileError::Description() const {
+    // A failure of no standard kind whose words say what went wrong needs no opening that
+    // calls it unexpected.
+    if (cause_ == FileErrorCause::Generic && !detail_.empty())
+        return detail_ + RemedyFor(cause_, path_);
     std::string text = what();
     if (!detail_.empty()) {
         text += "\n" + detail_;

@@ -54,7 +54,8 @@ class FileError : public std::runtime_error {
     // the operation that raised it: the path, what went wrong, the system's text and,
     // where one is known, the remedy: for a device the user may not open, its group and how
     // to join it; for one in use, who holds it and the services known to take serial ports.
-    // The system is looked at when the description is made.
+    // The system is looked at when the description is made. A Generic error with a detail
+    // is described by the detail alone.
     std::string Description() const;
 
   private:

@@ -65,6 +65,13 @@ constexpr char kFooter[] =
 #undef BRINDLECAST_DEFAULT_DEVICE
 #undef BRINDLECAST_DEVICE_EXAMPLES
 
+// What the help says of the regular-expression options in a build that has no matcher for
+// them (a usage error then says so again).
+std::string WithoutRegex() {
+    if (engine::AnswerPattern::RegexAvailable()) return "";
+    return "; not in this build, which has no RE2 regular-expression library: give TEXT";
+}
+
 // Raised for a combination of options that CLI11 cannot express.
 CLI::ValidationError Usage(const std::string& text) { return CLI::ValidationError(text); }
 
@@ -140,9 +147,8 @@ engine::AnswerPattern Pattern(const std::optional<std::string>& text,
     if (text) return engine::AnswerPattern::Text(*text);
     try {
         return engine::AnswerPattern::Regex(*regex);
-    } catch (const std::regex_error& error) {
-        throw Usage(std::string(option) + " \"" + *regex +
-                    "\" is no extended regular expression: " + error.what());
+    } catch (const engine::PatternRefused& refused) {
+        throw Usage(std::string(option) + " \"" + *regex + "\" cannot be used: " + refused.what());
     }
 }
 
@@ -298,8 +304,9 @@ void DescribeDeviceOptions(CLI::App& app, Options& options, RawOptions& raw) {
             ->type_name("TEXT");
     CLI::Option* expectRegex =
         app.add_option("--expect-regex", raw.expectRegex,
-                       "after each record, wait for an answer matching the extended regular "
-                       "expression RE")
+                       "after each record, wait for an answer matching the regular expression RE "
+                       "(RE2 syntax)" +
+                           WithoutRegex())
             ->type_name("RE");
     expect->excludes(expectRegex);
     app.add_option("--expect-timeout", raw.expectTimeoutMs,
@@ -309,9 +316,10 @@ void DescribeDeviceOptions(CLI::App& app, Options& options, RawOptions& raw) {
     CLI::Option* nak =
         app.add_option("--nak", raw.nak, "end the transfer when the device says TEXT")
             ->type_name("TEXT");
-    CLI::Option* nakRegex = app.add_option("--nak-regex", raw.nakRegex,
-                                           "end the transfer when the device's answer matches RE")
-                                ->type_name("RE");
+    CLI::Option* nakRegex =
+        app.add_option("--nak-regex", raw.nakRegex,
+                       "end the transfer when the device's answer matches RE" + WithoutRegex())
+            ->type_name("RE");
     nak->excludes(nakRegex);
     DescribeLineControl(app, raw);
 }

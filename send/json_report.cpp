@@ -1,6 +1,7 @@
 #include "send/json_report.h"
 
 #include "send/check/check_report.h"
+#include "send/reversible_json.h"
 
 namespace sender {
 
@@ -112,8 +113,6 @@ nlohmann::json LogObject(const LogFacts& facts, const Target& target, const Targ
                         result);
 }
 
-std::string JsonLine(const nlohmann::json& object) {
-    return object.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) + "\n";
-}
+std::string JsonLine(const nlohmann::json& object) { return ReversibleJson(object) + "\n"; }
 
 }  // namespace sender

@@ -66,8 +66,8 @@ struct LogFacts {
 
 nlohmann::json LogObject(const LogFacts& facts, const Target& target, const TargetResult& result);
 
-// One object as one line of text, line end included; bytes that are not UTF-8 become U+FFFD
-// rather than making the line fail.
+// One object as one line of text, line end included; bytes that are not UTF-8 are escaped
+// as \udcXX (see ReversibleJson) rather than making the line fail or being lost.
 std::string JsonLine(const nlohmann::json& object);
 
 }  // namespace sender

@@ -21,6 +21,7 @@
 #include "send/check/report_text.h"
 #include "send/command_line.h"
 #include "send/exit_status.h"
+#include "send/failure_text.h"
 #include "send/interruption.h"
 #include "send/json_report.h"
 #include "send/output_channel.h"
@@ -30,6 +31,7 @@
 #include "send/source_conversion.h"
 #include "send/source_inspection.h"
 #include "send/target.h"
+#include "send/target_judgement.h"
 #include "send/transfer_log.h"
 
 namespace sender {
@@ -89,6 +91,11 @@ class Run {
 
   private:
     ExitStatus WithSource(platform::SourceFile& source);
+    // The name messages give the lines that are sent by.
+    std::string LinesName() const {
+        // Converted S-records are named as such: their lines are not the input's.
+        return conversion_ ? options_.source + " (as S-records)" : options_.source;
+    }
     // Turns a source in another format into S-records, in place of source; a conversion
     // that cannot be made ends the run.
     std::optional<ExitStatus> Convert(std::optional<platform::SourceFile>& source);
@@ -126,6 +133,8 @@ ExitStatus Run::Execute() {
                              "The log file cannot be opened: " + error.Description());
         }
     }
+    if (const std::optional<std::string> problem = TargetsProblem(targets_, options_))
+        return EndUnsent(ExitStatus::Usage, *problem);
     std::optional<platform::SourceFile> source;
     try {
         source.emplace(options_.source);
@@ -179,11 +188,8 @@ ExitStatus Run::ConvertOnly(const std::string& format) {
 ExitStatus Run::WithSource(platform::SourceFile& source) {
     SourceInspection inspection;
     try {
-        // Findings in converted S-records name them as such: their lines are not the input's.
-        const std::string shownName =
-            conversion_ ? options_.source + " (as S-records)" : options_.source;
-        inspection = InspectSource(source.Bytes(), shownName, options_.kind, CheckModeOf(options_),
-                                   options_.logPath || options_.json);
+        inspection = InspectSource(source.Bytes(), LinesName(), options_.kind,
+                                   CheckModeOf(options_), options_.logPath || options_.json);
     } catch (const platform::FileError& error) {
         return EndUnsent(ExitStatus::SourceUnreadable, error.Description());
     } catch (const SourceChangedWhileChecked& changed) {
@@ -230,6 +236,7 @@ void Run::ShowFindings(const check::CheckReport& report) {
 ExitStatus Run::SendAll(platform::SharedSource& source, std::uint64_t streamBytes) {
     SendJob job;
     job.sourcePath = options_.source;
+    job.linesName = LinesName();
     job.source = &source;
     job.checked = checked_;
     job.kind = options_.kind;
@@ -336,7 +343,7 @@ int RunProgram(int argc, const char* const* argv) {
     } catch (const std::exception& error) {
         // Only a failure of the program itself gets here, such as memory running out.
         OutputChannel(platform::StandardStream::Error)
-            .Write(std::string(kPrefix) + error.what() + "\n");
+            .Write(std::string(kPrefix) + FailureText(error) + "\n");
         return Code(ExitStatus::TargetFailed);
     }
 }

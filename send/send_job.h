@@ -16,6 +16,8 @@ namespace sender {
 // What every target's transfer shares: the source, open and already checked, and how to send.
 struct SendJob {
     std::string sourcePath;
+    // What messages call the lines sent, such as "fw.hex" or "fw.elf (as S-records)".
+    std::string linesName;
     // Kept open by the caller for the whole run; each transfer reads it by position.
     platform::SharedSource* source = nullptr;
     // The source's stamp when it was checked: a target gets the stream only of that file.

@@ -20,6 +20,7 @@
 #include "platform/usb_target_wait.h"
 #include "send/connect_failure_text.h"
 #include "send/counting_stream.h"
+#include "send/failure_text.h"
 #include "send/interruption.h"
 #include "send/output_file_stream.h"
 
@@ -109,7 +110,8 @@ std::unique_ptr<engine::DestinationStream> OpenTarget(const SendJob& job, const 
                                                 settings.limits.connectTimeout));
     if (!job.pacing.Any()) return std::move(opened.stream);
     return std::make_unique<engine::PacedStream>(std::move(opened.stream), job.pacing,
-                                                 target.Resolved(), settings.limits.hookInterval);
+                                                 target.Resolved(), settings.limits.hookInterval,
+                                                 engine::PacedRecords{job.kind, job.linesName});
 }
 
 void Detail(const SendJob& job, const Target& target, const std::string& text) {
@@ -250,7 +252,7 @@ TargetResult SendToTarget(const SendJob& job, const Target& target, TargetProgre
                             platform::ReaderWentAway(error);
     } catch (const std::exception& error) {
         result.status = ExitStatus::TargetFailed;
-        result.error = error.what();
+        result.error = FailureText(error);
     }
     if (target.kind != Target::Kind::OutputFile &&
         target.destination.kind == engine::Destination::Kind::NetworkHost) {

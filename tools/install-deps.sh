@@ -8,7 +8,7 @@ packages=(
   qt6-base-dev qt6-base-dev-tools qt6-base-private-dev libgl-dev
   libgtest-dev libgmock-dev
   srecord binutils
-  libudev-dev
+  libudev-dev libre2-dev
   dpkg-dev lintian
   # The device lab: network namespaces, link faults, and delay on a kernel without netem.
   iproute2 nftables vde-switch vde-wirefilter
@@ -30,7 +30,7 @@ windows_packages=(
 # of the header-only ones are shared with the native build).
 arm64_packages=(
   crossbuild-essential-arm64 qemu-user-static
-  libudev-dev:arm64 libssl-dev:arm64 libgtest-dev:arm64 libgmock-dev:arm64
+  libudev-dev:arm64 libssl-dev:arm64 libgtest-dev:arm64 libgmock-dev:arm64 libre2-dev:arm64
 )
 
 sudo_cmd=()

@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -31,6 +32,13 @@ bool LooksUnplugged(int error, const std::string& path) {
     if (error == EIO || error == ENODEV || error == ENXIO) return true;
     struct stat status {};
     return ::stat(path.c_str(), &status) != 0 && errno == ENOENT;
+}
+
+// Two programs sending to one port would interleave their streams; a file, a pipe, or one
+// of the kernel's memory devices (/dev/null, /dev/zero, /dev/full: major 1) takes them all
+// the same, and many programs hold /dev/null at any time.
+bool NeedsExclusiveUse(const struct stat& status) {
+    return S_ISCHR(status.st_mode) && major(status.st_rdev) != 1;
 }
 
 }  // namespace
@@ -66,10 +74,9 @@ void DeviceFile::OpenDescriptor() {
 
 void DeviceFile::OpenLocked(const SerialSettings& line) {
     OpenDescriptor();
-    LockWithoutWaiting(fd_.Get(), LOCK_EX, path_);
-
     struct stat status {};
     if (::fstat(fd_.Get(), &status) != 0) throw FileError::FromSystemError(errno, path_);
+    if (NeedsExclusiveUse(status)) LockWithoutWaiting(fd_.Get(), LOCK_EX, path_);
     if (::isatty(fd_.Get())) {
         kind_ = Kind::SerialLine;
         serial_ = std::make_unique<SerialLine>(fd_.Get(), path_, readsAnswers_);

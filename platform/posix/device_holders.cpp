@@ -1,6 +1,7 @@
 #include "platform/posix/device_holders.h"
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -65,6 +66,8 @@ DeviceHolders FindHolders(const std::string& path) {
     struct stat target {};
     if (::stat(path.c_str(), &target) != 0) return holders;
     ForEachProcess([&](pid_t pid, const fs::path& process) {
+        // This program is the one that was refused, whatever else of it holds the device.
+        if (pid == ::getpid()) return;
         const std::optional<bool> holds = Holds(process, target);
         if (!holds)
             holders.hidden = true;

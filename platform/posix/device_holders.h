@@ -12,7 +12,7 @@ struct DeviceHolder {
     std::string program;
 };
 
-// The processes that have path open, found as fuser finds them: each descriptor under
+// The other processes that have path open, found as fuser finds them: each descriptor under
 // /proc/*/fd that leads to the same device or file. Processes of other users are hidden
 // from an unprivileged caller; hidden tells whether any could not be looked into.
 struct DeviceHolders {

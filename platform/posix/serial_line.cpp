@@ -177,6 +177,11 @@ void SerialLine::Configure(const SerialSettings& wanted, milliseconds hookInterv
         raw.c_lflag &= ~static_cast<tcflag_t>(ICANON);
         raw.c_cc[VMIN] = 1;
         raw.c_cc[VTIME] = 0;
+        // An answer is compared byte for byte: no CR becomes LF or goes missing, no eighth bit
+        // is stripped, a break or parity mark adds nothing, and XON/XOFF from the device are
+        // answer bytes unless XON/XOFF flow control is asked for below.
+        raw.c_iflag &= ~static_cast<tcflag_t>(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR |
+                                              ICRNL | IUCLC | IXON | IXANY);
     }
     ApplyFraming(raw, wanted);
     configured_ = true;  // a refused setting may still have changed others: all go back

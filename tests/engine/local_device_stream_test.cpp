@@ -69,9 +69,9 @@ TEST(LocalDeviceStream, RefusesPathsItCannotOpenWithTheMatchingCause) {
     EXPECT_FALSE(std::filesystem::exists(missing)) << "a missing device was created";
 }
 
-TEST(LocalDeviceStream, APathSomeoneElseHoldsIsASharingViolation) {
-    TempDir dir;
-    const std::string path = dir.Write("device.bin", "");
+TEST(LocalDeviceStream, APortSomeoneElseHoldsIsASharingViolation) {
+    const testing_support::PseudoTerminal line;
+    const std::string& path = line.SlavePath();
     for (const int lock : {LOCK_EX, LOCK_SH}) {
         UniqueFd holder(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
         ASSERT_EQ(::flock(holder.Get(), lock | LOCK_NB), 0);
@@ -80,13 +80,26 @@ TEST(LocalDeviceStream, APathSomeoneElseHoldsIsASharingViolation) {
     EXPECT_EQ(CauseOfOpening(path), FileErrorCause::None) << "the lock outlived its holder";
 }
 
-TEST(LocalDeviceStream, ASecondOpenerIsRefusedWhileTheStreamIsOpen) {
+// Two streams on one port would interleave; a file or /dev/null takes both, and other
+// programs hold /dev/null all the time.
+TEST(LocalDeviceStream, APortIsUsedByOneStreamAtATimeAFileOrMemoryDeviceByAny) {
     TempDir dir;
-    const std::string path = dir.Write("device.bin", "");
-    auto first = LocalDeviceStream::Open(path);
-    EXPECT_EQ(CauseOfOpening(path), FileErrorCause::SharingViolation);
-    first->Close();
-    EXPECT_EQ(CauseOfOpening(path), FileErrorCause::None);
+    const testing_support::PseudoTerminal line;
+    struct Case {
+        std::string path;
+        FileErrorCause second;
+    };
+    const Case cases[] = {
+        {line.SlavePath(), FileErrorCause::SharingViolation},
+        {dir.Write("device.bin", ""), FileErrorCause::None},
+        {"/dev/null", FileErrorCause::None},
+    };
+    for (const Case& c : cases) {
+        auto first = LocalDeviceStream::Open(c.path);
+        EXPECT_EQ(CauseOfOpening(c.path), c.second) << c.path;
+        first->Close();
+        EXPECT_EQ(CauseOfOpening(c.path), FileErrorCause::None) << c.path;
+    }
 }
 
 TEST(LocalDeviceStream, AFullDeviceRaisesDiskFull) {

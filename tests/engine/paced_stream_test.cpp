@@ -125,7 +125,7 @@ TEST_F(Handshake, ARefusalEndsTheTransferQuotingTheDevice) {
         Send(device, Expecting("OK"));
         FAIL() << "a refused record passed";
     } catch (const FileError& error) {
-        EXPECT_NE(error.Description().find("refused record 4: it said \"NAK 7\\r\\n\""),
+        EXPECT_NE(error.Description().find("refused line 2 of the file: it said \"NAK 7\\r\\n\""),
                   std::string::npos)
             << error.Description();
     }
@@ -140,7 +140,7 @@ TEST_F(Handshake, ASilentDeviceFailsAtTheAnswerBound) {
         FAIL() << "a device that never answered was sent to";
     } catch (const FileError& error) {
         EXPECT_NE(error.Description().find(
-                      "did not answer record 1 with \"OK\" within 300 ms; it said nothing"),
+                      "did not answer the header with \"OK\" within 300 ms; it said nothing"),
                   std::string::npos)
             << error.Description();
     }

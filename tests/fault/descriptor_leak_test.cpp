@@ -19,6 +19,7 @@
 #include "support/file_size_limit.h"
 #include "support/loopback_receiver.h"
 #include "support/open_descriptors.h"
+#include "support/pseudo_terminal.h"
 #include "support/quick_settings.h"
 #include "support/recording_ui.h"
 #include "support/refusing_port.h"
@@ -104,7 +105,7 @@ void CheckTypesBeforeTheLimit() {
     engine::TransferProcedure(QuickSettings(port.Port())).Run("127.0.0.1", "main.hex", ui);
 }
 
-// Someone else's exclusive lock on path, as another program holding a device or a file.
+// Someone else's exclusive lock on path, as another program holding a device.
 UniqueFd HeldByAnother(const std::string& path) {
     UniqueFd holder(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
     ::flock(holder.Get(), LOCK_EX | LOCK_NB);
@@ -241,9 +242,9 @@ const FailingPath kFailingPaths[] = {
      std::nullopt, FileErrorCause::FileNotFound},
     {"DeviceHeldByAnother",
      [](const TempDir& dir) {
-         const std::string device = dir.Write("device.bin", "");
-         const UniqueFd holder = HeldByAnother(device);
-         return RunCounting({device + ":", dir.Write("main.hex", kTenLines)});
+         const testing_support::PseudoTerminal line;
+         const UniqueFd holder = HeldByAnother(line.SlavePath());
+         return RunCounting({line.SlavePath() + ":", dir.Write("main.hex", kTenLines)});
      },
      std::nullopt, FileErrorCause::SharingViolation},
     {"DeviceIsADirectory",

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <termios.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <nlohmann/json.hpp>
@@ -84,8 +85,71 @@ TEST_F(DeviceOptions, AHandshakeWaitsForEachAnswerAndARefusalEndsWithStatus1) {
     EXPECT_EQ(outcome.status, 1) << outcome.err;
     ASSERT_TRUE(good.WaitUntilClosed());
     EXPECT_EQ(good.Received(), testing_support::FlashStream(body_));
-    EXPECT_TRUE(Has(outcome.err, "refused record 5: it said \"ERR checksum\\r\\n\""))
+    // The record that was refused is named as the file has it: the device got header, S0
+    // record and two lines before it.
+    EXPECT_TRUE(
+        Has(outcome.err, "refused line 3 of " + source_ + ": it said \"ERR checksum\\r\\n\""))
         << outcome.err;
+    // A cause that is known is said first, not called unexpected.
+    EXPECT_FALSE(Has(outcome.err, "An unexpected error occurred")) << outcome.err;
+}
+
+TEST_F(DeviceOptions, AnAnswerIsMatchedByteForByteAsTheLineCarriedIt) {
+    // Each answer holds bytes that a terminal's usual input processing turns into others or
+    // takes for itself: CR into LF, XON as flow control.
+    for (const std::string answer : {"OK\r\n",
+                                     "\x11"
+                                     "ACK\r"}) {
+        testing_support::TalkingLine line("", answer);
+        const auto outcome = RunSend({"--expect", answer, source_, line.Path() + ":"});
+        EXPECT_EQ(outcome.status, 0) << outcome.err;
+        EXPECT_EQ(line.Received(), testing_support::FlashStream(body_));
+    }
+}
+
+TEST_F(DeviceOptions, ExpressionsThatWouldBacktrackForEverMatchAChatteringDeviceInTime) {
+    struct Case {
+        std::string expression;
+        std::string chatter;
+        std::string answer;
+    };
+    std::string alternating;
+    for (int i = 0; i < 15 * 1024; ++i) alternating += "xy";
+    const std::vector<Case> cases = {
+        {"(x|y)*OK", alternating, "OK\r\n"},
+        {"(x+)+DONE", std::string(30 * 1024, 'x'), "xDONE\r\n"},
+    };
+    for (const Case& c : cases) {
+        testing_support::TalkingLine line(c.chatter, c.answer);
+        const auto outcome = RunSend({"--expect-regex", c.expression, "--expect-timeout", "10000",
+                                      source_, line.Path() + ":"},
+                                     std::chrono::seconds(20));
+        EXPECT_EQ(outcome.status, 0) << c.expression << ": " << outcome.err;
+        EXPECT_EQ(line.Received(), testing_support::FlashStream(body_)) << c.expression;
+    }
+}
+
+TEST_F(DeviceOptions, AnExpressionNoLinearMatcherTakesIsAUsageErrorThatSaysWhy) {
+    struct Case {
+        std::vector<std::string> arguments;
+        std::string says;
+    };
+    const std::vector<Case> cases = {
+        {{"--expect-regex", "(O)K\\1"}, "back-references"},
+        {{"--nak-regex", "(?!OK)ERR"}, "look-ahead"},
+        {{"--expect-regex", "(OK"}, "missing )"},
+    };
+    for (const Case& c : cases) {
+        testing_support::PseudoTerminal line;
+        std::vector<std::string> arguments = c.arguments;
+        arguments.insert(arguments.end(), {source_, line.SlavePath() + ":"});
+        const auto outcome = RunSend(arguments);
+        EXPECT_EQ(outcome.status, 2) << outcome.err;
+        EXPECT_TRUE(Has(outcome.err, "cannot be used: ") && Has(outcome.err, c.says))
+            << outcome.err;
+        char byte = 0;
+        EXPECT_EQ(::read(line.Master(), &byte, 1), -1) << "the line got a byte";
+    }
 }
 
 TEST_F(DeviceOptions, WaitSendsOnceTheDeviceAppearsAndSaysWhatItWaitsFor) {

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "send/check/peer_tool.h"
 #include "send/s_records.h"
 #include "send/send_process.h"
 #include "send/source_stream.h"
@@ -161,6 +162,30 @@ TEST(ExitStatusUnprivileged, ATargetWithoutPermissionFailsWithStatus1) {
     EXPECT_NE(ReadAll(said).find("Access to \"" + device + "\" was denied"), std::string::npos)
         << ReadAll(said);
     EXPECT_EQ(ReadAll(device), "");
+}
+
+}  // namespace
+
+namespace {
+
+// A line longer than the memory the process may have: the failure is said in words.
+TEST(OutOfMemory, IsSaidInWordsAndFailsTheTarget) {
+    const std::vector<std::string> limited = {"prlimit", "--as=40000000", "--",
+                                              BRINDLECAST_SEND_EXECUTABLE};
+    std::vector<std::string> version = limited;
+    version.push_back("--version");
+    // AddressSanitizer and a user-mode emulator reserve more address space than the limit.
+    if (testing_support::RunTool(version).exitStatus != 0)
+        GTEST_SKIP() << "the program cannot start under an address-space limit here";
+    testing_support::TempDir dir;
+    const std::string source = dir.Write("long.hex", "S1" + std::string(40 << 20, '0') + "\n");
+    const std::string device = dir.Write("device.bin", "");
+    std::vector<std::string> send = limited;
+    send.insert(send.end(), {"--no-check", source, device + ":"});
+    const auto run = testing_support::RunTool(send);
+    EXPECT_EQ(run.exitStatus, 1) << run.output;
+    EXPECT_NE(run.output.find("The program ran out of memory."), std::string::npos) << run.output;
+    EXPECT_EQ(run.output.find("bad_alloc"), std::string::npos) << run.output;
 }
 
 }  // namespace

@@ -142,6 +142,22 @@ INSTANTIATE_TEST_SUITE_P(
                                  true}),
     [](const testing::TestParamInfo<Interruption>& info) { return std::string(info.param.name); });
 
+// A wait for an answer blocks on the line and on the request to stop alone: the request
+// ends it at once, however long the answer may take.
+TEST_F(Interrupt, EndsAWaitForAnAnswer) {
+    testing_support::SendProcess program(
+        {"--expect", "OK", "--expect-timeout", "600000", source_, line_.SlavePath() + ":"});
+    // The header has arrived: the program waits for its answer, which never comes.
+    pollfd pfd{line_.Master(), POLLIN, 0};
+    ASSERT_EQ(::poll(&pfd, 1, 10'000), 1);
+    program.Signal(SIGINT);
+    const auto outcome = program.Wait(std::chrono::seconds(10));
+    ASSERT_TRUE(outcome.finishedInTime);
+    EXPECT_EQ(outcome.status, 130) << outcome.err;
+    EXPECT_NE(outcome.err.find("Interrupted by SIGINT"), std::string::npos) << outcome.err;
+    EXPECT_TRUE(SameSettings(line_.CurrentSettings(), line_.UserSettings()));
+}
+
 // A network device that the test holds while the signal comes, and releases only after the
 // program ended: the program reset the connection, so the device gets neither the rest of
 // what was queued nor the terminator, whatever the signal.

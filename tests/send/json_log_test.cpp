@@ -3,6 +3,7 @@
 // also for a run the check refused.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <nlohmann/json.hpp>
 #include <regex>
@@ -160,6 +161,48 @@ TEST_F(JsonAndLog, TheLogGetsALinePerTargetAndRun) {
     EXPECT_EQ(unsent["result"], "error");
     EXPECT_EQ(unsent["status"], 3);
     EXPECT_EQ(ReadAll(device_), testing_support::StreamFor(content_, true));
+}
+
+}  // namespace
+
+namespace {
+
+std::string HexOf(const std::string& bytes) {
+    std::string hex;
+    char digits[3];
+    for (const char byte : bytes) {
+        std::snprintf(digits, sizeof digits, "%02x", static_cast<unsigned char>(byte));
+        hex += digits;
+    }
+    return hex;
+}
+
+// A file name need not be UTF-8. Python's JSON reader is the judge: it reads the \udcXX
+// escapes back into the bytes they stand for, as os.fsencode gives them.
+TEST(JsonNames, NamesThatAreNotUtf8ComeBackByteForByteFromJsonAndLog) {
+    testing_support::TempDir dir;
+    const std::string source = dir.Write("fw\xE9.hex", testing_support::SRecordFile(4));
+    // A byte that starts no character, the character the escapes are made with, a backslash.
+    const std::string device = dir.Write("dev\xFF\xF4\x8F\xBF\xBF\\x.bin", "");
+    const std::string log = dir.File("flash.jsonl");
+    const auto outcome = testing_support::RunSend({"--json", "--log", log, source, device + ":"});
+    ASSERT_EQ(outcome.status, 0) << outcome.err;
+    const std::string printed = dir.Write("printed.jsonl", outcome.out);
+    for (const std::string& lines : {printed, log}) {
+        const auto read = testing_support::RunTool(
+            {"python3", "-c",
+             "import json, os, sys\n"
+             "for line in open(sys.argv[1], encoding='utf-8'):\n"
+             "    record = json.loads(line)\n"
+             "    for field in ('source', 'target'):\n"
+             "        if field in record: print(os.fsencode(record[field]).hex())\n",
+             lines});
+        ASSERT_EQ(read.exitStatus, 0) << read.output;
+        EXPECT_NE(read.output.find(HexOf(device + ":")), std::string::npos)
+            << lines << ": " << read.output;
+        EXPECT_NE(read.output.find(HexOf(source)), std::string::npos)
+            << lines << ": " << read.output;
+    }
 }
 
 }  // namespace

@@ -29,11 +29,14 @@ TEST(LogAppend, LinesFromProcessesRunningAtOnceNeverInterleave) {
     std::map<std::string, int> expected;
     for (int i = 0; i < kProcesses; ++i) {
         const std::string device = dir.Write("device" + std::to_string(i) + ".bin", "");
-        const std::string gone = missing + std::to_string(i) + ":";
+        // Two missing targets of one process; a target given twice is a usage error.
+        const std::string gone = missing + std::to_string(i) + "a:";
+        const std::string goneToo = missing + std::to_string(i) + "b:";
         running.push_back(std::make_unique<testing_support::SendProcess>(
-            std::vector<std::string>{"-q", "--log", log, source, device + ":", gone, gone}));
+            std::vector<std::string>{"-q", "--log", log, source, device + ":", gone, goneToo}));
         expected[device + ":"] += 1;
-        expected[gone] += 2;
+        expected[gone] += 1;
+        expected[goneToo] += 1;
     }
     for (auto& process : running) EXPECT_EQ(process->Wait().status, 1);
 

@@ -61,9 +61,20 @@ class TalkingLine {
             if (got <= 0) continue;
             for (ssize_t i = 0; i < got; ++i) {
                 received_ += buffer[i];
-                if (buffer[i] == '\n' && !answer_.empty())
-                    (void)!::write(line_.Master(), answer_.data(), answer_.size());
+                if (buffer[i] == '\n') Answer(deadline);
             }
+        }
+    }
+
+    // The whole answer, also when the program has not yet read the flood before it.
+    void Answer(std::chrono::steady_clock::time_point deadline) {
+        size_t put = 0;
+        while (put < answer_.size() && !stop_ && std::chrono::steady_clock::now() < deadline) {
+            pollfd pfd{line_.Master(), POLLOUT, 0};
+            if (::poll(&pfd, 1, 10) <= 0) continue;
+            const ssize_t wrote =
+                ::write(line_.Master(), answer_.data() + put, answer_.size() - put);
+            if (wrote > 0) put += static_cast<size_t>(wrote);
         }
     }
 

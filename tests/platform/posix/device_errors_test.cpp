@@ -78,21 +78,19 @@ TEST(DeviceErrors, AnAccessDeniedDeviceNamesItsGroupAndHowToJoinIt) {
 }
 
 TEST(DeviceErrors, ADeviceInUseNamesTheProcessThatHoldsIt) {
-    TempDir dir;
-    const std::string path = dir.Write("device.bin", "");
+    PseudoTerminal line;
+    const std::string path = line.SlavePath();
     HoldingProcess holder(path, "file-holder", HoldingProcess::Hold::FlockExclusive);
     const std::string text = OpeningFailure(path);
     EXPECT_EQ(text.rfind("11 (sharing violation)\n", 0), 0u) << text;
     EXPECT_TRUE(
         Contains(text, "It is held by process " + std::to_string(holder.Pid()) + " (file-holder)."))
         << text;
-    EXPECT_FALSE(Contains(text, "brltty")) << text;
 }
 
 TEST(DeviceErrors, AHolderTheUserCannotSeeIsSaidToRunAsAnotherUser) {
-    TempDir dir;
-    ::chmod(dir.Path().c_str(), 0755);
-    const std::string path = dir.Write("device.bin", "");
+    PseudoTerminal line;
+    const std::string path = line.SlavePath();
     ::chmod(path.c_str(), 0666);
     HoldingProcess holder(path, "root-holder", HoldingProcess::Hold::FlockExclusive);
     const std::string text =
@@ -104,7 +102,7 @@ TEST(DeviceErrors, AHolderTheUserCannotSeeIsSaidToRunAsAnotherUser) {
 }
 
 // brltty takes USB serial adapters for braille displays: while it runs, a serial port in use
-// says so, with the way out; a file in use does not.
+// says so, with the way out.
 TEST(DeviceErrors, ASerialPortInUseWhileABrailleDaemonRunsNamesTheDaemonAndTheFix) {
     PseudoTerminal line;
     HoldingProcess daemon(line.SlavePath(), "brltty", HoldingProcess::Hold::FlockExclusive);

@@ -1,0 +1,17 @@
+#include "platform/posix/interruption_event.h"
+
+#include <atomic>
+
+namespace platform {
+
+namespace {
+
+std::atomic<int> registered{-1};
+
+}  // namespace
+
+int InterruptionEvent() { return registered.load(std::memory_order_relaxed); }
+
+void SetInterruptionEvent(int fd) { registered = fd; }
+
+}  // namespace platform
