@@ -99,18 +99,19 @@ void PacedStream::AwaitAnswer() {
     char buffer[4096];
     for (;;) {
         if (pacing_.nak && pacing_.nak->FoundIn(answer_))
-            Fail("The device refused record " + std::to_string(records_) + ": it said " +
-                 Quoted(answer_) + ".");
+            Fail("nak", "The device refused record " + std::to_string(records_) + ": it said " +
+                            Quoted(answer_) + ".");
         if (pacing_.expect && pacing_.expect->FoundIn(answer_)) break;
         const auto remaining = std::chrono::ceil<milliseconds>(deadline - Clock::now());
         const size_t got =
             inner_->Receive(buffer, sizeof buffer, std::max(remaining, milliseconds::zero()));
         if (got == 0 && remaining <= milliseconds::zero()) {
             if (!pacing_.expect) break;
-            Fail("The device did not answer record " + std::to_string(records_) + " with " +
-                 Quoted(pacing_.expect->Shown()) + " within " +
-                 std::to_string(pacing_.expectTimeout.count()) + " ms; it said " +
-                 (answer_.empty() ? std::string("nothing") : Quoted(answer_)) + ".");
+            Fail("no-answer", "The device did not answer record " + std::to_string(records_) +
+                                  " with " + Quoted(pacing_.expect->Shown()) + " within " +
+                                  std::to_string(pacing_.expectTimeout.count()) + " ms; it said " +
+                                  (answer_.empty() ? std::string("nothing") : Quoted(answer_)) +
+                                  ".");
         }
         answer_.append(buffer, got);
         // A device that chatters without ever answering must not grow this for ever.
@@ -124,8 +125,9 @@ void PacedStream::Pause(milliseconds time) const {
     if (time.count() > 0) platform::SleepWithHook(time, hookInterval_);
 }
 
-void PacedStream::Fail(const std::string& what) const {
-    throw platform::FileError(platform::FileErrorCause::Generic, name_, EPROTO, what);
+void PacedStream::Fail(const char* kind, const std::string& what) const {
+    throw platform::FileError(platform::FileErrorCause::Generic, name_, EPROTO, what)
+        .WithKind(kind);
 }
 
 }  // namespace engine

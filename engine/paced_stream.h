@@ -36,7 +36,7 @@ class PacedStream : public DestinationStream {
     void FinishRecord();
     void AwaitAnswer();
     void Pause(std::chrono::milliseconds time) const;
-    [[noreturn]] void Fail(const std::string& what) const;
+    [[noreturn]] void Fail(const char* kind, const std::string& what) const;
 
     std::unique_ptr<DestinationStream> inner_;
     Pacing pacing_;

@@ -12,6 +12,9 @@ constexpr int kNoRecovery = 11003;
 constexpr int kTimedOut = 10060;
 constexpr int kNoBuffers = 10055;
 constexpr int kConnectionRefused = 10061;
+constexpr int kAccessDenied = 10013;
+constexpr int kNetworkUnreachable = 10051;
+constexpr int kHostUnreachable = 10065;
 }  // namespace wsa
 
 }  // namespace platform

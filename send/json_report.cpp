@@ -1,5 +1,8 @@
 #include "send/json_report.h"
 
+#include <cstdio>
+#include <random>
+
 #include "send/check/check_report.h"
 
 namespace sender {
@@ -34,7 +37,34 @@ nlohmann::json CheckObject(const check::CheckReport& report) {
             {"findings", findings}};
 }
 
+// What both kinds of a target's record say of how the transfer ended, beyond the message.
+void AddFailureFacts(nlohmann::json& record, const TargetResult& result) {
+    record["error_kind"] = OrNull(result.errorKind);
+    record["usb_serial"] = OrNull(result.usbSerial);
+    record["by_id"] = OrNull(result.byIdPath);
+}
+
 }  // namespace
+
+std::string NewRunId() {
+    std::random_device entropy;
+    std::uint32_t words[4];
+    for (std::uint32_t& word : words) word = entropy();
+    words[1] = (words[1] & 0xffff0fffu) | 0x00004000u;  // version 4
+    words[2] = (words[2] & 0x3fffffffu) | 0x80000000u;  // the RFC 4122 variant
+    char text[40];
+    std::snprintf(text, sizeof text, "%08x-%04x-%04x-%04x-%04x%08x", words[0], words[1] >> 16,
+                  words[1] & 0xffffu, words[2] >> 16, words[2] & 0xffffu, words[3]);
+    return text;
+}
+
+void AddRunFields(nlohmann::json& record, const RunIdentity& run,
+                  std::optional<std::size_t> targetIndex) {
+    record["schema_version"] = kSchemaVersion;
+    record["version"] = run.version;
+    record["run_id"] = run.runId;
+    if (targetIndex) record["target_index"] = *targetIndex;
+}
 
 const char* KindName(engine::FileKind kind) {
     return kind == engine::FileKind::Altera ? "altera" : "flash";
@@ -49,16 +79,18 @@ nlohmann::json ResolvedObject(const Target& target) {
 
 nlohmann::json TargetObject(const Target& target, engine::FileKind kind,
                             const TargetResult& result) {
-    return {{"type", "target"},
-            {"target", target.text},
-            {"resolved", ResolvedObject(target)},
-            {"kind", KindName(kind)},
-            {"bytes", result.bytes},
-            {"lines", result.lines},
-            {"seconds", result.seconds},
-            {"result", result.Succeeded() ? "ok" : "error"},
-            {"error", OrNull(result.error)},
-            {"status", Code(result.status)}};
+    nlohmann::json record = {{"type", "target"},
+                             {"target", target.text},
+                             {"resolved", ResolvedObject(target)},
+                             {"kind", KindName(kind)},
+                             {"bytes", result.bytes},
+                             {"lines", result.lines},
+                             {"seconds", result.seconds},
+                             {"result", result.Succeeded() ? "ok" : "error"},
+                             {"error", OrNull(result.error)},
+                             {"status", Code(result.status)}};
+    AddFailureFacts(record, result);
+    return record;
 }
 
 nlohmann::json SummaryObject(const RunSummary& summary) {
@@ -75,24 +107,27 @@ nlohmann::json SummaryObject(const RunSummary& summary) {
                              {"failed", summary.results.size() - succeeded},
                              {"seconds", summary.seconds},
                              {"status", Code(summary.status)},
-                             {"error", OrNull(summary.error)}};
+                             {"error", OrNull(summary.error)},
+                             {"error_kind", OrNull(summary.errorKind)}};
     object["check"] = summary.check ? CheckObject(*summary.check) : nlohmann::json(nullptr);
     return object;
 }
 
 nlohmann::json LogObject(const LogFacts& facts, const Target& target, const TargetResult& result) {
-    return {{"time", facts.time},
-            {"source", facts.sourcePath},
-            {"sha256", OrNull(facts.sha256)},
-            {"size", OrNull(facts.size)},
-            {"kind", KindName(facts.kind)},
-            {"target", target.text},
-            {"resolved", ResolvedObject(target)},
-            {"bytes", result.bytes},
-            {"seconds", result.seconds},
-            {"result", result.Succeeded() ? "ok" : "error"},
-            {"error", OrNull(result.error)},
-            {"status", Code(result.status)}};
+    nlohmann::json record = {{"time", facts.time},
+                             {"source", facts.sourcePath},
+                             {"sha256", OrNull(facts.sha256)},
+                             {"size", OrNull(facts.size)},
+                             {"kind", KindName(facts.kind)},
+                             {"target", target.text},
+                             {"resolved", ResolvedObject(target)},
+                             {"bytes", result.bytes},
+                             {"seconds", result.seconds},
+                             {"result", result.Succeeded() ? "ok" : "error"},
+                             {"error", OrNull(result.error)},
+                             {"status", Code(result.status)}};
+    AddFailureFacts(record, result);
+    return record;
 }
 
 std::string JsonLine(const nlohmann::json& object) {

@@ -85,9 +85,11 @@ class Run {
     ExitStatus SendAll(platform::SharedSource& source, std::uint64_t streamBytes);
     void ShowFindings(const check::CheckReport& report);
     void ShowTotals(const std::vector<TargetResult>& results);
-    void Log(const Target& target, const TargetResult& result);
+    void Log(std::size_t index, const TargetResult& result);
     // Ends a run in which no target was sent to: says why, and logs every target as failed.
     ExitStatus EndUnsent(ExitStatus status, const std::string& why);
+    // The one word the records give for why a run sent nothing.
+    static const char* UnsentKind(ExitStatus status);
     ExitStatus Finish(ExitStatus status);
     void Say(const std::string& text) { err_.Write(kPrefix + text + "\n"); }
 
@@ -98,6 +100,7 @@ class Run {
     OutputChannel err_{platform::StandardStream::Error};
     std::optional<TransferLog> log_;
     std::atomic<bool> logFailed_{false};
+    const RunIdentity run_{NewRunId(), BRINDLECAST_VERSION};
     LogFacts facts_;
     RunSummary summary_;
     std::optional<check::CheckReport> report_;
@@ -186,9 +189,12 @@ ExitStatus Run::SendAll(platform::SharedSource& source, std::uint64_t streamByte
     summary_.results = SendToAll(
         job, targets_, progress, options_.jobs, [&](std::size_t index, const TargetResult& result) {
             display.Ended(index, result);
-            if (options_.json)
-                out_.Write(JsonLine(TargetObject(targets_[index], job.kind, result)));
-            Log(targets_[index], result);
+            if (options_.json) {
+                nlohmann::json record = TargetObject(targets_[index], job.kind, result);
+                AddRunFields(record, run_, index);
+                out_.Write(JsonLine(record));
+            }
+            Log(index, result);
         });
     display.Finish();
     ShowTotals(summary_.results);
@@ -206,12 +212,14 @@ void Run::ShowTotals(const std::vector<TargetResult>& results) {
     err_.Write(text + "\n");
 }
 
-void Run::Log(const Target& target, const TargetResult& result) {
+void Run::Log(std::size_t index, const TargetResult& result) {
     if (!log_) return;
     LogFacts facts = facts_;
     facts.time = UtcTimestamp(std::chrono::system_clock::now());
+    nlohmann::json record = LogObject(facts, targets_[index], result);
+    AddRunFields(record, run_, index);
     try {
-        log_->Append(JsonLine(LogObject(facts, target, result)));
+        log_->Append(JsonLine(record));
     } catch (const platform::FileError& error) {
         if (!logFailed_.exchange(true)) Say("The log could not be written: " + error.Description());
     }
@@ -221,14 +229,30 @@ ExitStatus Run::EndUnsent(ExitStatus status, const std::string& why) {
     Say(why);
     if (!targets_.empty() && !options_.checkOnly) err_.Write("Nothing was sent.\n");
     summary_.error = why;
+    summary_.errorKind = UnsentKind(status);
     TargetResult unsent;
     unsent.status = status;
     unsent.error = why;
-    for (const Target& target : targets_) {
+    unsent.errorKind = summary_.errorKind;
+    for (std::size_t index = 0; index < targets_.size(); ++index) {
         summary_.results.push_back(unsent);
-        Log(target, unsent);
+        Log(index, unsent);
     }
     return Finish(status);
+}
+
+const char* Run::UnsentKind(ExitStatus status) {
+    switch (status) {
+        case ExitStatus::Refused:
+            return "check-refused";
+        case ExitStatus::SourceUnreadable:
+            return "source-unreadable";
+        case ExitStatus::Interrupted:
+            return "interrupted";
+        default:
+            // Only the log file keeps a run from starting otherwise.
+            return "log-unwritable";
+    }
 }
 
 ExitStatus Run::Finish(ExitStatus status) {
@@ -237,7 +261,9 @@ ExitStatus Run::Finish(ExitStatus status) {
     if (options_.json) {
         summary_.status = status;
         summary_.seconds = std::chrono::duration<double>(Clock::now() - started_).count();
-        out_.Write(JsonLine(SummaryObject(summary_)));
+        nlohmann::json record = SummaryObject(summary_);
+        AddRunFields(record, run_);
+        out_.Write(JsonLine(record));
     }
     if (out_.Failed()) {
         Say("Standard output could not be written.");

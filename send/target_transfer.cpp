@@ -14,10 +14,12 @@
 #include "platform/file_error.h"
 #include "platform/line_reader.h"
 #include "platform/not_a_serial_line.h"
+#include "platform/port_list.h"
 #include "platform/usb_target.h"
 #include "platform/usb_target_wait.h"
 #include "send/connect_failure_text.h"
 #include "send/counting_stream.h"
+#include "send/error_kind.h"
 #include "send/interruption.h"
 #include "send/output_file_stream.h"
 
@@ -28,12 +30,18 @@ namespace {
 // A target that cannot be used, with the words that say why.
 class TargetUnusable : public std::runtime_error {
   public:
-    using std::runtime_error::runtime_error;
+    TargetUnusable(const std::string& what, std::string kind)
+        : std::runtime_error(what), kind_(std::move(kind)) {}
+    const std::string& Kind() const { return kind_; }
+
+  private:
+    std::string kind_;
 };
 
 TargetUnusable SourceAsTarget(const SendJob& job, const Target& target) {
     return TargetUnusable("\"" + target.Resolved() + "\" is the source file \"" + job.sourcePath +
-                          "\" itself; nothing was written to it.");
+                              "\" itself; nothing was written to it.",
+                          "source-as-target");
 }
 
 void RefuseTheSource(const engine::DestinationStream& stream, const SendJob& job,
@@ -83,9 +91,20 @@ engine::Destination Present(const SendJob& job, const Target& target) {
     return target.destination;
 }
 
-std::unique_ptr<engine::DestinationStream> OpenTarget(const SendJob& job, const Target& target) {
+// Notes the serial number and by-id name of the port at path, where the system lists it.
+void NoteIdentity(const std::string& path, TargetResult& result) {
+    if (const std::optional<platform::PortInfo> port = platform::FindListedPort(path)) {
+        result.usbSerial = port->serialNumber;
+        result.byIdPath = port->byIdPath;
+    }
+}
+
+std::unique_ptr<engine::DestinationStream> OpenTarget(const SendJob& job, const Target& target,
+                                                      TargetResult& result) {
     if (target.kind == Target::Kind::OutputFile) return OpenOutput(job, target);
     const engine::Destination destination = Present(job, target);
+    if (destination.kind == engine::Destination::Kind::LocalDevice)
+        NoteIdentity(platform::DevicePathFor(destination.text), result);
     // Opening it would already fail on the source's own lock, with words that blame another
     // program.
     if (destination.kind == engine::Destination::Kind::LocalDevice &&
@@ -96,9 +115,10 @@ std::unique_ptr<engine::DestinationStream> OpenTarget(const SendJob& job, const 
     settings.readsAnswers = job.pacing.ReadsAnswers();
     engine::OpenedDestination opened = engine::OpenDestination(destination, settings);
     if (!opened.stream)
-        throw TargetUnusable(ConnectFailureText(target.destination.text, target.port,
-                                                opened.failedStep, opened.socketError,
-                                                settings.limits.connectTimeout));
+        throw TargetUnusable(
+            ConnectFailureText(target.destination.text, target.port, opened.failedStep,
+                               opened.socketError, settings.limits.connectTimeout),
+            ConnectErrorKind(opened.socketError));
     if (!job.pacing.Any()) return std::move(opened.stream);
     return std::make_unique<engine::PacedStream>(std::move(opened.stream), job.pacing,
                                                  target.Resolved(), settings.limits.hookInterval);
@@ -153,9 +173,9 @@ class LineCounter : public engine::LineObserver {
 };
 
 void Send(const SendJob& job, const Target& target, TargetProgress& progress,
-          AcknowledgementSampler& sampler, LineCounter& lines) {
+          AcknowledgementSampler& sampler, LineCounter& lines, TargetResult& result) {
     ThrowIfInterrupted();
-    const std::unique_ptr<engine::DestinationStream> stream = OpenTarget(job, target);
+    const std::unique_ptr<engine::DestinationStream> stream = OpenTarget(job, target, result);
     // The header would overwrite the start of the source before anything else could stop it.
     RefuseTheSource(*stream, job, target);
     CountingStream counted(*stream, progress);
@@ -180,23 +200,28 @@ TargetResult SendToTarget(const SendJob& job, const Target& target, TargetProgre
     TargetResult result;
     LineCounter lines(sampler);
     try {
-        Send(job, target, progress, sampler, lines);
+        Send(job, target, progress, sampler, lines, result);
     } catch (const Interrupted&) {
         result.status = ExitStatus::Interrupted;
         result.error = InterruptionText();
+        result.errorKind = "interrupted";
     } catch (const platform::NotASerialLine& notALine) {
         // Options that do not fit the target are the user's to mend, as any usage error.
         result.status = ExitStatus::Usage;
         result.error = notALine.Description();
+        result.errorKind = "usage";
     } catch (const TargetUnusable& unusable) {
         result.status = ExitStatus::TargetFailed;
         result.error = unusable.what();
+        result.errorKind = unusable.Kind();
     } catch (const platform::FileError& error) {
         result.status = ExitStatus::TargetFailed;
         result.error = error.Description();
+        result.errorKind = ErrorKindOf(error);
     } catch (const std::exception& error) {
         result.status = ExitStatus::TargetFailed;
         result.error = error.what();
+        result.errorKind = "internal";
     }
     result.bytes = progress.HandedOn();
     result.lines = lines.Lines();
