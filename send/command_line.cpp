@@ -44,7 +44,13 @@ constexpr char kFooter[] =
     "  2    usage error\n"
     "  3    the check refused the file (nothing sent)\n"
     "  4    the source could not be opened or read (nothing sent)\n"
-    "  130  interrupted by SIGINT or SIGTERM (what was sent is reported)\n";
+    "  130  interrupted by SIGINT or SIGTERM (what was sent is reported)\n"
+#ifndef BRINDLECAST_MQTT
+    "\n"
+    "--publish (results to an MQTT broker) is not in this build: libmosquitto, which it needs,\n"
+    "cannot be built for this system from the packages the build uses.\n"
+#endif
+    ;
 #undef BRINDLECAST_DEFAULT_DEVICE
 #undef BRINDLECAST_DEVICE_EXAMPLES
 
@@ -65,6 +71,11 @@ struct RawOptions {
     unsigned charDelayMs = 0;
     unsigned expectTimeoutMs = 2000;
     std::optional<double> waitSeconds;
+    std::optional<std::string> publishUrl;
+    int publishQos = 1;
+    std::optional<std::string> publishClientId;
+    std::optional<std::string> publishCa;
+    double publishWaitSeconds = 5;
 };
 
 void CheckListing(const Options& options) {
@@ -114,6 +125,25 @@ void TakeDeviceOptions(Options& options, const RawOptions& raw) {
     if (raw.nak || raw.nakRegex) options.pacing.nak = Pattern(raw.nak, raw.nakRegex, "--nak-regex");
     if (raw.waitSeconds)
         options.wait = std::chrono::milliseconds(static_cast<long long>(*raw.waitSeconds * 1000));
+}
+
+// The broker's URL and its settings, once the run's other options are known.
+void TakePublishOptions(Options& options, const RawOptions& raw) {
+    options.publishWait =
+        std::chrono::milliseconds(static_cast<long long>(raw.publishWaitSeconds * 1000));
+    if (!raw.publishUrl) {
+        if (raw.publishClientId || raw.publishCa)
+            throw Usage("--publish-client-id and --publish-ca go with --publish");
+        return;
+    }
+    PublishTarget target;
+    if (const std::string problem = ReadPublishUrl(*raw.publishUrl, target); !problem.empty())
+        throw Usage("--publish \"" + *raw.publishUrl + "\": " + problem);
+    if (raw.publishCa && !target.tls) throw Usage("--publish-ca goes with an mqtts:// broker");
+    target.qos = raw.publishQos;
+    target.clientId = raw.publishClientId.value_or("");
+    target.caFile = raw.publishCa;
+    options.publish = target;
 }
 
 void CheckCombination(const Options& options, const RawOptions& raw) {
@@ -195,6 +225,31 @@ void DescribeDeviceOptions(CLI::App& app, Options& options, RawOptions& raw) {
     nak->excludes(nakRegex);
 }
 
+void DescribePublishOptions([[maybe_unused]] CLI::App& app, [[maybe_unused]] RawOptions& raw) {
+#ifdef BRINDLECAST_MQTT
+    app.add_option("--publish", raw.publishUrl,
+                   "also publish each target's log record to the MQTT broker at URL, "
+                   "mqtt://HOST[:PORT]/TOPIC (mqtts:// for TLS); held and sent again while the "
+                   "broker is away")
+        ->type_name("URL");
+    app.add_option("--publish-qos", raw.publishQos, "the MQTT quality of service (default 1)")
+        ->check(CLI::IsMember({0, 1, 2}))
+        ->type_name("0|1|2");
+    app.add_option("--publish-client-id", raw.publishClientId,
+                   "the MQTT client id (default: brindlecast-send- and the run's id)")
+        ->type_name("ID");
+    app.add_option("--publish-ca", raw.publishCa,
+                   "the certificate authorities an mqtts:// broker is checked against (default: "
+                   "the system's)")
+        ->type_name("FILE");
+    app.add_option("--publish-wait", raw.publishWaitSeconds,
+                   "how long the end of the run waits for the broker to take what is left "
+                   "(default 5)")
+        ->check(CLI::Range(0.0, 86400.0))
+        ->type_name("SECONDS");
+#endif
+}
+
 void Describe(CLI::App& app, Options& options, RawOptions& raw) {
     app.description(kDescription);
     // The same command line on every system: a FILE or TARGET that starts with a slash is
@@ -243,6 +298,7 @@ void Describe(CLI::App& app, Options& options, RawOptions& raw) {
                    "append one JSON line per target to FILE (safe from several processes)")
         ->type_name("FILE");
     DescribeDeviceOptions(app, options, raw);
+    DescribePublishOptions(app, raw);
 }
 
 }  // namespace
@@ -261,6 +317,7 @@ ParsedCommandLine ParseCommandLine(int argc, const char* const* argv) {
     try {
         app.parse(argc, argv);
         TakeDeviceOptions(options, raw);
+        TakePublishOptions(options, raw);
         if (options.list) {
             CheckListing(options);
             parsed.options = std::move(options);

@@ -9,6 +9,7 @@
 #include "engine/file_kind.h"
 #include "engine/pacing.h"
 #include "platform/serial_settings.h"
+#include "send/record_publisher.h"
 
 namespace sender {
 
@@ -39,6 +40,10 @@ struct Options {
     std::optional<std::chrono::milliseconds> wait;
     // Lists the machine's serial and parallel ports instead of sending.
     bool list = false;
+    // The MQTT broker each record is published to as well, and how long the end of the run
+    // waits for records it has not taken yet.
+    std::optional<PublishTarget> publish;
+    std::chrono::milliseconds publishWait{5000};
 
     // The TCP port for the target at index.
     std::uint16_t PortFor(std::size_t index) const;

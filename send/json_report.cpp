@@ -108,7 +108,8 @@ nlohmann::json SummaryObject(const RunSummary& summary) {
                              {"seconds", summary.seconds},
                              {"status", Code(summary.status)},
                              {"error", OrNull(summary.error)},
-                             {"error_kind", OrNull(summary.errorKind)}};
+                             {"error_kind", OrNull(summary.errorKind)},
+                             {"unpublished", OrNull(summary.unpublished)}};
     object["check"] = summary.check ? CheckObject(*summary.check) : nlohmann::json(nullptr);
     return object;
 }

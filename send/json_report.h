@@ -61,6 +61,8 @@ struct RunSummary {
     // Why nothing was sent, when the run ended before any target, and the word for it.
     std::string error;
     std::string errorKind;
+    // Records the broker of --publish did not take; none without --publish.
+    std::optional<std::size_t> unpublished;
 };
 
 nlohmann::json SummaryObject(const RunSummary& summary);

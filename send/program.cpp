@@ -7,6 +7,7 @@
 #include <deque>
 #include <exception>
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -26,6 +27,7 @@
 #include "send/parallel_runner.h"
 #include "send/port_listing.h"
 #include "send/progress_display.h"
+#include "send/record_publisher.h"
 #include "send/source_inspection.h"
 #include "send/target.h"
 #include "send/transfer_log.h"
@@ -87,9 +89,10 @@ class Run {
     void ShowTotals(const std::vector<TargetResult>& results);
     void Log(std::size_t index, const TargetResult& result);
     // Ends a run in which no target was sent to: says why, and logs every target as failed.
-    ExitStatus EndUnsent(ExitStatus status, const std::string& why);
-    // The one word the records give for why a run sent nothing.
-    static const char* UnsentKind(ExitStatus status);
+    // kind is the one word the records give for it.
+    ExitStatus EndUnsent(ExitStatus status, const std::string& why, const char* kind);
+    // Gives the broker up to --publish-wait for what it has not taken and says what was lost.
+    void FinishPublishing();
     ExitStatus Finish(ExitStatus status);
     void Say(const std::string& text) { err_.Write(kPrefix + text + "\n"); }
 
@@ -100,6 +103,7 @@ class Run {
     OutputChannel err_{platform::StandardStream::Error};
     std::optional<TransferLog> log_;
     std::atomic<bool> logFailed_{false};
+    std::unique_ptr<RecordPublisher> publisher_;
     const RunIdentity run_{NewRunId(), BRINDLECAST_VERSION};
     LogFacts facts_;
     RunSummary summary_;
@@ -107,34 +111,44 @@ class Run {
 };
 
 ExitStatus Run::Execute() {
+    if (options_.publish) {
+        PublishTarget broker = *options_.publish;
+        if (broker.clientId.empty()) broker.clientId = "brindlecast-send-" + run_.runId;
+        try {
+            publisher_ = StartPublisher(broker);
+        } catch (const std::runtime_error& error) {
+            return EndUnsent(ExitStatus::TargetFailed, error.what(), "publish-unavailable");
+        }
+    }
     if (options_.logPath) {
         try {
             log_.emplace(*options_.logPath);
         } catch (const platform::FileError& error) {
             return EndUnsent(ExitStatus::TargetFailed,
-                             "The log file cannot be opened: " + error.Description());
+                             "The log file cannot be opened: " + error.Description(),
+                             "log-unwritable");
         }
     }
     std::optional<platform::SourceFile> source;
     try {
         source.emplace(options_.source);
     } catch (const platform::FileError& error) {
-        return EndUnsent(ExitStatus::SourceUnreadable, error.Description());
+        return EndUnsent(ExitStatus::SourceUnreadable, error.Description(), "source-unreadable");
     }
     return WithSource(*source);
 }
 
 ExitStatus Run::WithSource(platform::SourceFile& source) {
     if (const auto why = WhyNotReadableTwice(source, options_.source))
-        return EndUnsent(ExitStatus::SourceUnreadable, *why);
+        return EndUnsent(ExitStatus::SourceUnreadable, *why, "source-unreadable");
     SourceInspection inspection;
     try {
         inspection = InspectSource(source.Bytes(), options_.source, options_.kind,
                                    !options_.noCheck, options_.logPath || options_.json);
     } catch (const platform::FileError& error) {
-        return EndUnsent(ExitStatus::SourceUnreadable, error.Description());
+        return EndUnsent(ExitStatus::SourceUnreadable, error.Description(), "source-unreadable");
     } catch (const Interrupted&) {
-        return EndUnsent(ExitStatus::Interrupted, InterruptionText());
+        return EndUnsent(ExitStatus::Interrupted, InterruptionText(), "interrupted");
     }
     summary_.size = facts_.size = inspection.size;
     summary_.sha256 = facts_.sha256 = inspection.sha256;
@@ -145,7 +159,8 @@ ExitStatus Run::WithSource(platform::SourceFile& source) {
         ShowFindings(*report_);
         if (report_->Refused())
             return EndUnsent(ExitStatus::Refused,
-                             check::VerdictLine(*report_) + "\n--no-check sends the file anyway.");
+                             check::VerdictLine(*report_) + "\n--no-check sends the file anyway.",
+                             "check-refused");
     }
     if (options_.checkOnly) {
         if (!options_.json)
@@ -213,23 +228,26 @@ void Run::ShowTotals(const std::vector<TargetResult>& results) {
 }
 
 void Run::Log(std::size_t index, const TargetResult& result) {
-    if (!log_) return;
+    if (!log_ && !publisher_) return;
     LogFacts facts = facts_;
     facts.time = UtcTimestamp(std::chrono::system_clock::now());
     nlohmann::json record = LogObject(facts, targets_[index], result);
     AddRunFields(record, run_, index);
+    const std::string line = JsonLine(record);
+    if (publisher_) publisher_->Publish(line.substr(0, line.size() - 1));
+    if (!log_) return;
     try {
-        log_->Append(JsonLine(record));
+        log_->Append(line);
     } catch (const platform::FileError& error) {
         if (!logFailed_.exchange(true)) Say("The log could not be written: " + error.Description());
     }
 }
 
-ExitStatus Run::EndUnsent(ExitStatus status, const std::string& why) {
+ExitStatus Run::EndUnsent(ExitStatus status, const std::string& why, const char* kind) {
     Say(why);
     if (!targets_.empty() && !options_.checkOnly) err_.Write("Nothing was sent.\n");
     summary_.error = why;
-    summary_.errorKind = UnsentKind(status);
+    summary_.errorKind = kind;
     TargetResult unsent;
     unsent.status = status;
     unsent.error = why;
@@ -241,21 +259,18 @@ ExitStatus Run::EndUnsent(ExitStatus status, const std::string& why) {
     return Finish(status);
 }
 
-const char* Run::UnsentKind(ExitStatus status) {
-    switch (status) {
-        case ExitStatus::Refused:
-            return "check-refused";
-        case ExitStatus::SourceUnreadable:
-            return "source-unreadable";
-        case ExitStatus::Interrupted:
-            return "interrupted";
-        default:
-            // Only the log file keeps a run from starting otherwise.
-            return "log-unwritable";
-    }
+void Run::FinishPublishing() {
+    if (!publisher_) return;
+    const std::size_t unpublished = publisher_->Finish(options_.publishWait);
+    summary_.unpublished = unpublished;
+    if (unpublished > 0)
+        Say(Plural(unpublished, "record") + " could not be published to " +
+            options_.publish->Shown() + "; the broker did not take " +
+            (unpublished == 1 ? "it" : "them") + " in time.");
 }
 
 ExitStatus Run::Finish(ExitStatus status) {
+    FinishPublishing();
     if (platform::InterruptionWatch::Requested()) status = Combine(status, ExitStatus::Interrupted);
     if (logFailed_) status = Combine(status, ExitStatus::TargetFailed);
     if (options_.json) {
