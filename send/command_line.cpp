@@ -5,7 +5,10 @@
 
 #include "engine/destination.h"
 #include "engine/destination_resolver.h"
+#include "platform/file_error.h"
+#include "platform/usb_target.h"
 #include "send/exit_status.h"
+#include "send/station_devices.h"
 
 namespace sender {
 
@@ -36,6 +39,8 @@ constexpr char kFooter[] =
     "  HOST             a host name or IPv4 address, on TCP port 666 or --port\n"
     "and, of this program's own:\n"
     "  usb:VID:PID[:SERIAL]  the serial port of that USB adapter (ids in hex; see --list)\n"
+    "With --station, each TARGET is a pattern: usb:VID:PID[:SERIAL], or a device path with\n"
+    "* and ? in its last part (a name without a slash is looked for in /dev/serial/by-id).\n"
     "\n"
     "Exit status:\n"
     "  0    every target got the whole stream and was closed\n"
@@ -85,6 +90,31 @@ void CheckListing(const Options& options) {
         throw Usage("--list goes with --json only");
 }
 
+void CheckStation(const Options& options) {
+    if (!options.station) {
+        if (options.count != 0) throw Usage("--count goes with --station");
+        return;
+    }
+    if (options.output || options.checkOnly)
+        throw Usage("--station flashes devices: it goes with neither --output nor --check-only");
+    if (options.wait) throw Usage("--station waits for its devices itself: give no --wait");
+    if (options.jobs != 0) throw Usage("--station flashes every board on its own: give no -j");
+    if (!options.ports.empty()) throw Usage("--station flashes serial ports: give no --port");
+    for (const std::string& pattern : options.targets) {
+        if (KindOfStationPattern(pattern) == StationPatternKind::Network)
+            throw Usage("\"" + pattern +
+                        "\" is no station pattern: give usb:VID:PID[:SERIAL] or a device path "
+                        "pattern such as /dev/serial/by-id/usb-FTDI_*");
+        if (KindOfStationPattern(pattern) == StationPatternKind::Usb) {
+            try {
+                (void)platform::ParseUsbTarget(pattern);
+            } catch (const platform::FileError& error) {
+                throw Usage(error.Description());
+            }
+        }
+    }
+}
+
 // Serial settings and pacing act on what a target is: checked once the targets are known.
 void CheckTargetOptions(const Options& options) {
     if (options.serial.Empty() && !options.pacing.Any() && !options.wait) return;
@@ -95,6 +125,7 @@ void CheckTargetOptions(const Options& options) {
     if (options.serial.Empty()) return;
     if (const std::string problem = platform::SettingsProblem(options.serial); !problem.empty())
         throw Usage(problem);
+    if (options.station) return;  // a station's patterns name serial ports only
     for (const std::string& target : options.targets)
         if (engine::DestinationResolver::Resolve(target).kind ==
             engine::Destination::Kind::NetworkHost)
@@ -298,6 +329,12 @@ void Describe(CLI::App& app, Options& options, RawOptions& raw) {
                    "append one JSON line per target to FILE (safe from several processes)")
         ->type_name("FILE");
     DescribeDeviceOptions(app, options, raw);
+    app.add_flag("--station", options.station,
+                 "a production station: flash every device that a TARGET pattern matches as it "
+                 "is plugged in, each board once until it is unplugged; Ctrl-C or --count ends");
+    app.add_option("--count", options.count, "with --station, end after N boards")
+        ->check(CLI::Range(1u, 100000000u))
+        ->type_name("N");
     DescribePublishOptions(app, raw);
 }
 
@@ -324,6 +361,7 @@ ParsedCommandLine ParseCommandLine(int argc, const char* const* argv) {
             return parsed;
         }
         CheckCombination(options, raw);
+        CheckStation(options);
         CheckTargetOptions(options);
         options.kind = KindFor(options.source, raw.kind);
         options.verbosity = raw.quiet     ? Verbosity::Quiet

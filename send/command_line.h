@@ -40,6 +40,10 @@ struct Options {
     std::optional<std::chrono::milliseconds> wait;
     // Lists the machine's serial and parallel ports instead of sending.
     bool list = false;
+    // targets are patterns of a station, which flashes every matching device as it appears,
+    // count boards (0: until interrupted).
+    bool station = false;
+    unsigned count = 0;
     // The MQTT broker each record is published to as well, and how long the end of the run
     // waits for records it has not taken yet.
     std::optional<PublishTarget> publish;

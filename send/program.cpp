@@ -29,6 +29,9 @@
 #include "send/progress_display.h"
 #include "send/record_publisher.h"
 #include "send/source_inspection.h"
+#include "send/source_recheck.h"
+#include "send/station.h"
+#include "send/station_display.h"
 #include "send/target.h"
 #include "send/transfer_log.h"
 
@@ -84,10 +87,14 @@ class Run {
 
   private:
     ExitStatus WithSource(platform::SourceFile& source);
+    SendJob JobFor(platform::SharedSource& source, std::uint64_t streamBytes);
     ExitStatus SendAll(platform::SharedSource& source, std::uint64_t streamBytes);
+    ExitStatus RunAsStation(platform::SharedSource& source, std::uint64_t streamBytes);
+    // Prints (--json), logs and publishes what one target came to.
+    void Record(const Target& target, std::size_t index, const TargetResult& result);
     void ShowFindings(const check::CheckReport& report);
     void ShowTotals(const std::vector<TargetResult>& results);
-    void Log(std::size_t index, const TargetResult& result);
+    void Log(const Target& target, std::size_t index, const TargetResult& result);
     // Ends a run in which no target was sent to: says why, and logs every target as failed.
     // kind is the one word the records give for it.
     ExitStatus EndUnsent(ExitStatus status, const std::string& why, const char* kind);
@@ -104,6 +111,7 @@ class Run {
     std::optional<TransferLog> log_;
     std::atomic<bool> logFailed_{false};
     std::unique_ptr<RecordPublisher> publisher_;
+    bool stationEnded_ = false;
     const RunIdentity run_{NewRunId(), BRINDLECAST_VERSION};
     LogFacts facts_;
     RunSummary summary_;
@@ -143,8 +151,9 @@ ExitStatus Run::WithSource(platform::SourceFile& source) {
         return EndUnsent(ExitStatus::SourceUnreadable, *why, "source-unreadable");
     SourceInspection inspection;
     try {
-        inspection = InspectSource(source.Bytes(), options_.source, options_.kind,
-                                   !options_.noCheck, options_.logPath || options_.json);
+        inspection = InspectSource(
+            source.Bytes(), options_.source, options_.kind, !options_.noCheck,
+            options_.logPath || options_.json || options_.publish || options_.station);
     } catch (const platform::FileError& error) {
         return EndUnsent(ExitStatus::SourceUnreadable, error.Description(), "source-unreadable");
     } catch (const Interrupted&) {
@@ -167,6 +176,7 @@ ExitStatus Run::WithSource(platform::SourceFile& source) {
             out_.Write(Joined(check::SummaryLines(*report_)) + check::VerdictLine(*report_) + "\n");
         return Finish(ExitStatus::Success);
     }
+    if (options_.station) return RunAsStation(source.Bytes(), inspection.streamBytes);
     return SendAll(source.Bytes(), inspection.streamBytes);
 }
 
@@ -186,7 +196,7 @@ void Run::ShowFindings(const check::CheckReport& report) {
     err_.Write(text);
 }
 
-ExitStatus Run::SendAll(platform::SharedSource& source, std::uint64_t streamBytes) {
+SendJob Run::JobFor(platform::SharedSource& source, std::uint64_t streamBytes) {
     SendJob job;
     job.sourcePath = options_.source;
     job.source = &source;
@@ -197,25 +207,76 @@ ExitStatus Run::SendAll(platform::SharedSource& source, std::uint64_t streamByte
     job.wait = options_.wait;
     if (options_.verbosity != Verbosity::Quiet)
         job.say = [this](const std::string& text) { Say(text); };
+    return job;
+}
+
+ExitStatus Run::SendAll(platform::SharedSource& source, std::uint64_t streamBytes) {
+    const SendJob job = JobFor(source, streamBytes);
     std::deque<TargetProgress> progress(targets_.size());
     const platform::CursorControl cursor(err_.Stream());
     ProgressDisplay display(err_, LinesCanBeRedrawn(cursor), options_.verbosity, targets_, progress,
                             streamBytes);
-    summary_.results = SendToAll(
-        job, targets_, progress, options_.jobs, [&](std::size_t index, const TargetResult& result) {
-            display.Ended(index, result);
-            if (options_.json) {
-                nlohmann::json record = TargetObject(targets_[index], job.kind, result);
-                AddRunFields(record, run_, index);
-                out_.Write(JsonLine(record));
-            }
-            Log(index, result);
-        });
+    summary_.results = SendToAll(job, targets_, progress, options_.jobs,
+                                 [&](std::size_t index, const TargetResult& result) {
+                                     display.Ended(index, result);
+                                     Record(targets_[index], index, result);
+                                 });
     display.Finish();
     ShowTotals(summary_.results);
     ExitStatus status = ExitStatus::Success;
     for (const TargetResult& result : summary_.results) status = Combine(status, result.status);
     return Finish(status);
+}
+
+ExitStatus Run::RunAsStation(platform::SharedSource& source, std::uint64_t streamBytes) {
+    const SendJob job = JobFor(source, streamBytes);
+    StationSettings settings;
+    settings.patterns = options_.targets;
+    settings.count = options_.count;
+    const platform::CursorControl cursor(err_.Stream());
+    StationDisplay display(err_, LinesCanBeRedrawn(cursor), options_.verbosity);
+    std::string patterns;
+    for (const std::string& pattern : options_.targets)
+        patterns += (patterns.empty() ? "" : ", ") + pattern;
+    display.Waiting(patterns);
+    SourceRecheck source_check(options_.source, summary_.sha256.value_or(""));
+    const StationOutcome outcome = RunStation(
+        job, settings,
+        [&](const StationDevice& device, const Target& target, const TargetResult& result) {
+            display.Board(device, result);
+            Record(target, device.pattern, result);
+        },
+        [&](const StationDevice& device) { display.Gone(device); },
+        [&] { return source_check.Changed(); });
+    display.Finish();
+    summary_.results = outcome.results;
+    ExitStatus status = ExitStatus::Success;
+    for (const TargetResult& result : summary_.results) status = Combine(status, result.status);
+    if (!outcome.stopped.empty()) {
+        Say(outcome.stopped);
+        summary_.error = outcome.stopped;
+        summary_.errorKind = "changed-source";
+        status = Combine(status, ExitStatus::TargetFailed);
+    }
+    if (options_.verbosity != Verbosity::Quiet) {
+        std::size_t done = 0;
+        for (const TargetResult& result : summary_.results) done += result.Succeeded() ? 1 : 0;
+        err_.Write("station: " + Plural(summary_.results.size(), "board") + ", " +
+                   std::to_string(done) + " done, " +
+                   std::to_string(summary_.results.size() - done) + " failed\n");
+    }
+    // Ctrl-C is how a station without --count ends: by itself it fails nothing.
+    stationEnded_ = true;
+    return Finish(status);
+}
+
+void Run::Record(const Target& target, std::size_t index, const TargetResult& result) {
+    if (options_.json) {
+        nlohmann::json record = TargetObject(target, options_.kind, result);
+        AddRunFields(record, run_, index);
+        out_.Write(JsonLine(record));
+    }
+    Log(target, index, result);
 }
 
 void Run::ShowTotals(const std::vector<TargetResult>& results) {
@@ -227,11 +288,11 @@ void Run::ShowTotals(const std::vector<TargetResult>& results) {
     err_.Write(text + "\n");
 }
 
-void Run::Log(std::size_t index, const TargetResult& result) {
+void Run::Log(const Target& target, std::size_t index, const TargetResult& result) {
     if (!log_ && !publisher_) return;
     LogFacts facts = facts_;
     facts.time = UtcTimestamp(std::chrono::system_clock::now());
-    nlohmann::json record = LogObject(facts, targets_[index], result);
+    nlohmann::json record = LogObject(facts, target, result);
     AddRunFields(record, run_, index);
     const std::string line = JsonLine(record);
     if (publisher_) publisher_->Publish(line.substr(0, line.size() - 1));
@@ -254,7 +315,7 @@ ExitStatus Run::EndUnsent(ExitStatus status, const std::string& why, const char*
     unsent.errorKind = summary_.errorKind;
     for (std::size_t index = 0; index < targets_.size(); ++index) {
         summary_.results.push_back(unsent);
-        Log(index, unsent);
+        Log(targets_[index], index, unsent);
     }
     return Finish(status);
 }
@@ -271,7 +332,8 @@ void Run::FinishPublishing() {
 
 ExitStatus Run::Finish(ExitStatus status) {
     FinishPublishing();
-    if (platform::InterruptionWatch::Requested()) status = Combine(status, ExitStatus::Interrupted);
+    if (platform::InterruptionWatch::Requested() && !stationEnded_)
+        status = Combine(status, ExitStatus::Interrupted);
     if (logFailed_) status = Combine(status, ExitStatus::TargetFailed);
     if (options_.json) {
         summary_.status = status;

@@ -1,0 +1,252 @@
+// --station: boards played by pseudo-terminals whose links appear and vanish in a by-id-like
+// directory of the test's. Each board is flashed once per appearance, also while another is
+// plugged in; one left plugged in is not flashed again until it has gone away; the station
+// ends after --count boards, on a changed source file with a clear message, and on Ctrl-C.
+// Which devices a pattern matches is read from the sysfs fixture the port list uses.
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <nlohmann/json.hpp>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "platform/posix/port_list.h"
+#include "ports/sysfs_fixture.h"
+#include "send/s_records.h"
+#include "send/send_process.h"
+#include "send/source_stream.h"
+#include "send/station_devices.h"
+#include "support/pseudo_terminal.h"
+#include "support/temp_dir.h"
+
+namespace {
+
+using nlohmann::json;
+using Clock = std::chrono::steady_clock;
+
+std::vector<json> JsonLines(const std::string& text) {
+    std::vector<json> objects;
+    std::istringstream lines(text);
+    for (std::string line; std::getline(lines, line);) objects.push_back(json::parse(line));
+    return objects;
+}
+
+// Standard error of the station, read as it comes.
+class ErrorPipe {
+  public:
+    ErrorPipe() {
+        int ends[2];
+        if (::pipe2(ends, O_CLOEXEC) != 0) throw std::runtime_error("pipe failed");
+        read_ = ends[0];
+        write_ = ends[1];
+    }
+    ~ErrorPipe() {
+        ::close(read_);
+        CloseWriteEnd();
+    }
+    int WriteEnd() const { return write_; }
+    // The child has its own copy: without ours, the pipe ends when the child does.
+    void CloseWriteEnd() {
+        if (write_ >= 0) ::close(write_);
+        write_ = -1;
+    }
+    // Waits, at most 30 seconds, until text has been written since the last text waited for.
+    bool WaitFor(const std::string& text) {
+        const auto deadline = Clock::now() + std::chrono::seconds(30);
+        for (;;) {
+            const std::size_t found = seen_.find(text);
+            if (found != std::string::npos) {
+                seen_.erase(0, found + text.size());
+                return true;
+            }
+            if (Clock::now() > deadline) return false;
+            pollfd pfd{read_, POLLIN, 0};
+            if (::poll(&pfd, 1, 50) <= 0) continue;
+            char buffer[4096];
+            const ssize_t got = ::read(read_, buffer, sizeof buffer);
+            if (got <= 0) return false;
+            seen_.append(buffer, static_cast<std::size_t>(got));
+        }
+    }
+
+  private:
+    int read_ = -1;
+    int write_ = -1;
+    std::string seen_;
+};
+
+// Plays a board: reads the master side until bytes have come, for at most 30 seconds.
+bool Receive(const testing_support::PseudoTerminal& board, std::size_t bytes) {
+    const auto deadline = Clock::now() + std::chrono::seconds(30);
+    std::size_t received = 0;
+    char buffer[16 * 1024];
+    while (received < bytes && Clock::now() < deadline) {
+        pollfd pfd{board.Master(), POLLIN, 0};
+        if (::poll(&pfd, 1, 50) <= 0) continue;
+        const ssize_t got = ::read(board.Master(), buffer, sizeof buffer);
+        if (got > 0) received += static_cast<std::size_t>(got);
+    }
+    return received == bytes;
+}
+
+class Station : public testing::Test {
+  protected:
+    void PlugIn(const std::string& name, const testing_support::PseudoTerminal& board) {
+        std::filesystem::create_symlink(board.SlavePath(), byId_.File(name));
+    }
+    void Unplug(const std::string& name) { std::filesystem::remove(byId_.File(name)); }
+
+    std::unique_ptr<testing_support::SendProcess> Start(std::vector<std::string> options) {
+        options.insert(options.end(), {"--station", source_, byId_.File("board-*")});
+        auto station = std::make_unique<testing_support::SendProcess>(options, errors_.WriteEnd());
+        errors_.CloseWriteEnd();
+        return station;
+    }
+
+    testing_support::TempDir dir_;
+    testing_support::TempDir byId_;
+    // Larger than a terminal's buffer, so that a board's transfer lasts until it reads.
+    const std::string content_ = testing_support::SRecordFile(3000);
+    const std::string source_ = dir_.Write("main.hex", content_);
+    const std::size_t streamBytes_ = testing_support::StreamFor(content_, true).size();
+    testing_support::PseudoTerminal first_;
+    testing_support::PseudoTerminal second_;
+    ErrorPipe errors_;
+};
+
+TEST_F(Station, FlashesEachBoardOncePerAppearance) {
+    const auto station = Start({"--json", "--count", "3"});
+    ASSERT_TRUE(errors_.WaitFor("waiting for"));
+    PlugIn("board-1", first_);
+    ASSERT_TRUE(Receive(first_, streamBytes_));
+    // The first stays plugged in: a station that flashed it again would take the second's
+    // place in the count, and the second would never get its image.
+    PlugIn("board-2", second_);
+    ASSERT_TRUE(Receive(second_, streamBytes_));
+    ASSERT_TRUE(errors_.WaitFor("board-1  -  done"));
+    Unplug("board-1");
+    ASSERT_TRUE(errors_.WaitFor("board-1 went away"));
+    PlugIn("board-1", first_);
+    ASSERT_TRUE(Receive(first_, streamBytes_));
+
+    const auto outcome = station->Wait();
+    EXPECT_EQ(outcome.status, 0);
+    const std::vector<json> records = JsonLines(outcome.out);
+    ASSERT_EQ(records.size(), 4u) << outcome.out;
+    const std::vector<std::string> boards = {byId_.File("board-1"), byId_.File("board-2"),
+                                             byId_.File("board-1")};
+    for (std::size_t i = 0; i < boards.size(); ++i) {
+        EXPECT_EQ(records[i]["by_id"], boards[i]);
+        EXPECT_EQ(records[i]["result"], "ok");
+        EXPECT_EQ(records[i]["bytes"], streamBytes_);
+        EXPECT_EQ(records[i]["target_index"], 0);
+    }
+    EXPECT_EQ(records[3]["type"], "summary");
+    EXPECT_EQ(records[3]["succeeded"], 3);
+}
+
+TEST_F(Station, StopsWhenTheSourceChanges) {
+    const auto station = Start({"--json"});
+    ASSERT_TRUE(errors_.WaitFor("waiting for"));
+    PlugIn("board-1", first_);
+    ASSERT_TRUE(Receive(first_, streamBytes_));
+    ASSERT_TRUE(errors_.WaitFor("done"));
+    std::ofstream(source_, std::ios::app) << "S5030BB83E\r\n";
+    PlugIn("board-2", second_);  // a new build must not reach it unchecked
+
+    const auto outcome = station->Wait();
+    EXPECT_EQ(outcome.status, 1);
+    const std::vector<json> records = JsonLines(outcome.out);
+    ASSERT_EQ(records.size(), 2u) << outcome.out;
+    EXPECT_EQ(records[0]["result"], "ok");
+    EXPECT_EQ(records[1]["error_kind"], "changed-source");
+    EXPECT_NE(records[1]["error"].get<std::string>().find("changed on disk"), std::string::npos);
+}
+
+TEST_F(Station, CtrlCEndsAStationThatFailedNothing) {
+    const auto station = Start({"--json"});
+    ASSERT_TRUE(errors_.WaitFor("waiting for"));
+    PlugIn("board-1", first_);
+    ASSERT_TRUE(Receive(first_, streamBytes_));
+    ASSERT_TRUE(errors_.WaitFor("done"));
+    station->Signal(SIGINT);
+    const auto outcome = station->Wait();
+    EXPECT_EQ(outcome.status, 0);
+    const std::vector<json> records = JsonLines(outcome.out);
+    ASSERT_EQ(records.size(), 2u) << outcome.out;
+    EXPECT_EQ(records[1]["succeeded"], 1);
+    EXPECT_EQ(records[1]["failed"], 0);
+}
+
+struct PatternCase {
+    const char* name;
+    std::vector<std::string> patterns;
+    std::vector<std::string> devices;  // dev/ paths, in order
+    std::vector<std::string> serials;
+};
+
+class StationPatterns : public testing::TestWithParam<PatternCase> {};
+
+TEST_P(StationPatterns, MatchTheListedPorts) {
+    const ports_testing::SysfsFixture fixture;
+    // The fixture's ports carry the names of a real /dev; its own tree holds them.
+    auto ports = platform::ListPorts(fixture.Roots());
+    for (auto& port : ports)
+        for (std::string* path : {&port.devicePath, &port.byIdPath})
+            if (!path->empty()) *path = fixture.DevNode(path->substr(5));
+    const auto devices =
+        sender::PresentStationDevices(GetParam().patterns, ports, fixture.DevNode("serial/by-id"));
+    std::vector<std::string> paths;
+    std::vector<std::string> serials;
+    for (const auto& device : devices) {
+        paths.push_back(std::filesystem::path(device.path).filename().string());
+        serials.push_back(device.serialNumber);
+    }
+    EXPECT_EQ(paths, GetParam().devices);
+    EXPECT_EQ(serials, GetParam().serials);
+}
+
+const PatternCase kPatterns[] = {
+    {"UsbIds", {"usb:0403:6001"}, {"ttyUSB0"}, {"A1B2C3"}},
+    {"UsbIdsAndSerial", {"usb:2341:43:75830333"}, {"ttyACM0"}, {"75830333"}},
+    {"OtherSerial", {"usb:2341:0043:1"}, {}, {}},
+    {"ByIdName", {"usb-FTDI_*"}, {"usb-FTDI_FT232R_USB_UART_A1B2C3-if00-port0"}, {"A1B2C3"}},
+    {"OneBoardTwoPatterns", {"usb:0403:6001", "usb-FTDI_*"}, {"ttyUSB0"}, {"A1B2C3"}},
+    {"Several", {"usb:2341:0043", "usb:0403:6001"}, {"ttyACM0", "ttyUSB0"}, {"75830333", "A1B2C3"}},
+};
+
+INSTANTIATE_TEST_SUITE_P(Fixture, StationPatterns, testing::ValuesIn(kPatterns),
+                         [](const testing::TestParamInfo<PatternCase>& info) {
+                             return std::string(info.param.name);
+                         });
+
+struct WildcardCase {
+    const char* pattern;
+    const char* name;
+    bool matches;
+};
+
+TEST(StationWildcards, MatchAsTheShellWould) {
+    const WildcardCase cases[] = {
+        {"usb-FTDI_*", "usb-FTDI_FT232R_A1-if00-port0", true},
+        {"usb-FTDI_*", "usb-Prolific_1", false},
+        {"*-if0?-port0", "usb-x-if00-port0", true},
+        {"*-if0?-port0", "usb-x-if0-port0", false},
+        {"a*b*c", "axxbyyc", true},
+        {"a*b*c", "axxbyy", false},
+        {"*", "", true},
+        {"exact", "exact", true},
+    };
+    for (const WildcardCase& c : cases)
+        EXPECT_EQ(sender::WildcardMatch(c.pattern, c.name), c.matches)
+            << c.pattern << " " << c.name;
+}
+
+}  // namespace
