@@ -1,5 +1,7 @@
 #include "send/target_transfer.h"
 
+#include <algorithm>
+#include <chrono>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -12,9 +14,11 @@
 #include "platform/device_names.h"
 #include "platform/device_wait.h"
 #include "platform/file_error.h"
+#include "platform/hooked_sleep.h"
 #include "platform/line_reader.h"
 #include "platform/not_a_serial_line.h"
 #include "platform/port_list.h"
+#include "platform/socket_error_codes.h"
 #include "platform/usb_target.h"
 #include "platform/usb_target_wait.h"
 #include "send/connect_failure_text.h"
@@ -99,6 +103,51 @@ void NoteIdentity(const std::string& path, TargetResult& result) {
     }
 }
 
+constexpr std::chrono::milliseconds kConnectRetryInterval{250};
+
+// Whether a network device that failed to connect so may accept later: one still booting
+// refuses, or has no route to it yet, or does not answer.
+bool MayStillAccept(const engine::OpenedDestination& opened) {
+    if (opened.failedStep != engine::SocketStep::Connect) return false;
+    switch (opened.socketError) {
+        case platform::wsa::kConnectionRefused:
+        case platform::wsa::kTimedOut:
+        case platform::wsa::kNetworkUnreachable:
+        case platform::wsa::kHostUnreachable:
+            return true;
+        default:
+            return false;
+    }
+}
+
+// Opens the destination; with --wait, a network device that does not accept yet is tried
+// again until it does or the wait is over, no attempt outlasting the wait.
+engine::OpenedDestination OpenWaiting(const SendJob& job, const Target& target,
+                                      const engine::Destination& destination,
+                                      engine::TransferSettings& settings) {
+    if (!job.wait || destination.kind != engine::Destination::Kind::NetworkHost)
+        return engine::OpenDestination(destination, settings);
+    using Clock = std::chrono::steady_clock;
+    const auto deadline = Clock::now() + *job.wait;
+    const std::chrono::milliseconds connectTimeout = settings.limits.connectTimeout;
+    bool said = false;
+    for (;;) {
+        const auto remaining =
+            std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now());
+        settings.limits.connectTimeout =
+            std::clamp(remaining, std::chrono::milliseconds(1), connectTimeout);
+        engine::OpenedDestination opened = engine::OpenDestination(destination, settings);
+        if (opened.stream || !MayStillAccept(opened) || Clock::now() >= deadline) return opened;
+        if (!said && job.say)
+            job.say("waiting for " + target.Resolved() + " to accept a connection");
+        said = true;
+        platform::SleepWithHook(
+            std::min(kConnectRetryInterval,
+                     std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now())),
+            settings.limits.hookInterval);
+    }
+}
+
 std::unique_ptr<engine::DestinationStream> OpenTarget(const SendJob& job, const Target& target,
                                                       TargetResult& result) {
     if (target.kind == Target::Kind::OutputFile) return OpenOutput(job, target);
@@ -113,7 +162,7 @@ std::unique_ptr<engine::DestinationStream> OpenTarget(const SendJob& job, const 
     engine::TransferSettings settings = job.settings;
     settings.port = target.port;
     settings.readsAnswers = job.pacing.ReadsAnswers();
-    engine::OpenedDestination opened = engine::OpenDestination(destination, settings);
+    engine::OpenedDestination opened = OpenWaiting(job, target, destination, settings);
     if (!opened.stream)
         throw TargetUnusable(
             ConnectFailureText(target.destination.text, target.port, opened.failedStep,

@@ -19,6 +19,7 @@
 
 #include "platform/posix/port_list.h"
 #include "ports/sysfs_fixture.h"
+#include "send/error_pipe.h"
 #include "send/s_records.h"
 #include "send/send_process.h"
 #include "send/source_stream.h"
@@ -37,50 +38,6 @@ std::vector<json> JsonLines(const std::string& text) {
     for (std::string line; std::getline(lines, line);) objects.push_back(json::parse(line));
     return objects;
 }
-
-// Standard error of the station, read as it comes.
-class ErrorPipe {
-  public:
-    ErrorPipe() {
-        int ends[2];
-        if (::pipe2(ends, O_CLOEXEC) != 0) throw std::runtime_error("pipe failed");
-        read_ = ends[0];
-        write_ = ends[1];
-    }
-    ~ErrorPipe() {
-        ::close(read_);
-        CloseWriteEnd();
-    }
-    int WriteEnd() const { return write_; }
-    // The child has its own copy: without ours, the pipe ends when the child does.
-    void CloseWriteEnd() {
-        if (write_ >= 0) ::close(write_);
-        write_ = -1;
-    }
-    // Waits, at most 30 seconds, until text has been written since the last text waited for.
-    bool WaitFor(const std::string& text) {
-        const auto deadline = Clock::now() + std::chrono::seconds(30);
-        for (;;) {
-            const std::size_t found = seen_.find(text);
-            if (found != std::string::npos) {
-                seen_.erase(0, found + text.size());
-                return true;
-            }
-            if (Clock::now() > deadline) return false;
-            pollfd pfd{read_, POLLIN, 0};
-            if (::poll(&pfd, 1, 50) <= 0) continue;
-            char buffer[4096];
-            const ssize_t got = ::read(read_, buffer, sizeof buffer);
-            if (got <= 0) return false;
-            seen_.append(buffer, static_cast<std::size_t>(got));
-        }
-    }
-
-  private:
-    int read_ = -1;
-    int write_ = -1;
-    std::string seen_;
-};
 
 // Plays a board: reads the master side until bytes have come, for at most 30 seconds.
 bool Receive(const testing_support::PseudoTerminal& board, std::size_t bytes) {
@@ -118,7 +75,7 @@ class Station : public testing::Test {
     const std::size_t streamBytes_ = testing_support::StreamFor(content_, true).size();
     testing_support::PseudoTerminal first_;
     testing_support::PseudoTerminal second_;
-    ErrorPipe errors_;
+    testing_support::ErrorPipe errors_;
 };
 
 TEST_F(Station, FlashesEachBoardOncePerAppearance) {
