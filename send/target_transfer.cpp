@@ -79,6 +79,8 @@ engine::Destination Present(const SendJob& job, const Target& target) {
     platform::DeviceWaitOptions options;
     options.accessMode = AccessFor(job);
     options.hookInterval = job.settings.limits.hookInterval;
+    // The hook has nothing to do before the device is there but notice Ctrl-C.
+    options.hookOnlyWhenWoken = true;
     const platform::DeviceWaitReport report = [&](const std::string& path,
                                                   platform::DeviceWaitReason reason) {
         if (job.say) job.say(platform::DeviceWaitText(path, reason, options.accessMode));

@@ -1,8 +1,13 @@
 #include "platform/interruption_watch.h"
 
+#include <fcntl.h>
 #include <signal.h>
+#include <unistd.h>
 
 #include <atomic>
+#include <cerrno>
+
+#include "platform/posix/interruption_wake.h"
 
 namespace platform {
 
@@ -14,9 +19,18 @@ static_assert(std::atomic<int>::is_always_lock_free, "the flag is set from a sig
 struct sigaction savedInterrupt {};
 struct sigaction savedTerminate {};
 
+// The pipe that wakes waits: written once by the first request, never read, so that it stays
+// readable for every wait that looks at it afterwards.
+int wakeRead = -1;
+int wakeWrite = -1;
+
 void Note(int signal) {
     int none = 0;
-    arrived.compare_exchange_strong(none, signal);
+    if (arrived.compare_exchange_strong(none, signal) && wakeWrite >= 0) {
+        const int saved = errno;
+        [[maybe_unused]] const ssize_t written = ::write(wakeWrite, "!", 1);
+        errno = saved;
+    }
 }
 
 void Install(int signal, struct sigaction* saved) {
@@ -32,6 +46,12 @@ void Install(int signal, struct sigaction* saved) {
 
 InterruptionWatch::InterruptionWatch() {
     arrived = 0;
+    int ends[2];
+    if (::pipe2(ends, O_CLOEXEC | O_NONBLOCK) == 0) {
+        wakeRead = ends[0];
+        wakeWrite = ends[1];
+        SetInterruptionWakeDescriptor(wakeRead);
+    }
     Install(SIGINT, &savedInterrupt);
     Install(SIGTERM, &savedTerminate);
 }
@@ -39,7 +59,14 @@ InterruptionWatch::InterruptionWatch() {
 InterruptionWatch::~InterruptionWatch() {
     ::sigaction(SIGINT, &savedInterrupt, nullptr);
     ::sigaction(SIGTERM, &savedTerminate, nullptr);
+    SetInterruptionWakeDescriptor(-1);
+    if (wakeRead >= 0) {
+        ::close(wakeRead);
+        ::close(wakeWrite);
+    }
+    wakeRead = wakeWrite = -1;
 }
+
 
 bool InterruptionWatch::Requested() { return arrived.load(std::memory_order_relaxed) != 0; }
 
