@@ -19,4 +19,8 @@ inline constexpr double kFanoutMinimumRatio = 0.6;
 // A paced send may take no more than a twentieth longer than its delays and its unpaced time.
 inline constexpr double kMinimumPacingRatio = 0.95;
 
+// The CPU seconds 30 s of --wait for a device that never comes may cost beyond the program's
+// start and end.
+inline constexpr double kMaximumWaitingCpuSeconds = 0.005;
+
 }  // namespace bench

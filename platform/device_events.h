@@ -37,6 +37,8 @@ class DeviceEvents {
   private:
     struct Listener;
     std::unique_ptr<Listener> listener_;
+    // Whether what Watch was given last is a usb: identity.
+    bool usbOnly_ = false;
 };
 
 }  // namespace platform

@@ -3,6 +3,7 @@
 #include <poll.h>
 #include <sys/inotify.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <filesystem>
 
@@ -47,34 +48,55 @@ struct DeviceEvents::Listener {
         while (const UdevDevice device{udev_monitor_receive_device(monitor_.get())}) {
         }
     }
-    void DrainInotify() {
+    // Takes every change inotify told of; true when one of them concerns the watched path.
+    bool DrainInotify() {
         alignas(inotify_event) char buffer[4096];
-        while (::read(inotify_.Get(), buffer, sizeof buffer) > 0) {
+        bool relevant = false;
+        for (;;) {
+            const ssize_t got = ::read(inotify_.Get(), buffer, sizeof buffer);
+            if (got <= 0) return relevant;
+            for (ssize_t at = 0; at < got;) {
+                const auto* event = reinterpret_cast<const inotify_event*>(buffer + at);
+                relevant = relevant || Concerns(*event);
+                at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
+            }
         }
     }
 
-    // Watches path and every directory above it that exists; true when at least the one
-    // nearest to it is watched, so that whatever happens below comes to be told.
+    // Watches path itself where it exists, else the nearest directory above it that does,
+    // for the name on the way to path within it; true when either is watched.
     bool WatchPath(const std::string& text) {
         if (!inotify_) return false;
         std::error_code failed;
-        const std::filesystem::path path = std::filesystem::absolute(text, failed);
+        std::filesystem::path path = std::filesystem::absolute(text, failed);
         if (failed) return false;
-        bool nearestWatched = false;
-        std::filesystem::path step;
-        for (const std::filesystem::path& part : path) {
-            step /= part;
-            const bool isPath = step == path;
-            if (!std::filesystem::exists(step, failed)) break;
-            nearestWatched = ::inotify_add_watch(inotify_.Get(), step.c_str(),
-                                                 isPath ? kNodeChanges : kDirectoryChanges) >= 0;
-            if (!nearestWatched) return false;
+        std::string next;
+        while (!std::filesystem::exists(path, failed) && path.has_relative_path()) {
+            next = path.filename().string();
+            path = path.parent_path();
         }
-        return nearestWatched;
+        const int watch = ::inotify_add_watch(inotify_.Get(), path.c_str(),
+                                              next.empty() ? kNodeChanges : kDirectoryChanges);
+        if (watch < 0) return false;
+        watched_ = watch;
+        nextName_ = next;
+        return true;
     }
 
   private:
+    bool Concerns(const inotify_event& event) const {
+        if (event.mask & IN_Q_OVERFLOW) return true;
+        if (event.wd != watched_) return false;  // a watch given up
+        if (nextName_.empty() || (event.mask & (IN_DELETE_SELF | IN_MOVE_SELF | IN_IGNORED)))
+            return true;
+        return event.len > 0 && nextName_ == event.name;
+    }
+
     UniqueFd inotify_;
+    // The watch in force, and the name within it that leads to the path (empty when the
+    // path itself is watched).
+    int watched_ = -1;
+    std::string nextName_;
     UdevContext context_;
     UdevMonitor monitor_;
 };
@@ -97,18 +119,31 @@ void DeviceEvents::WaitUpTo(std::chrono::milliseconds slice,
 
 bool DeviceEvents::Watch(const std::string& path) {
     if (InterruptionWakeDescriptor() < 0) return false;
-    // A port named by USB identity comes with udev's events alone.
-    if (IsUsbTarget(path)) return Arrive();
-    return listener_->WatchPath(path);
+    // A port named by USB identity comes with udev's events alone; a path with inotify's.
+    usbOnly_ = IsUsbTarget(path);
+    return usbOnly_ ? Arrive() : listener_->WatchPath(path);
 }
 
 void DeviceEvents::WaitForChange(std::chrono::milliseconds timeout) {
-    pollfd fds[3] = {{InterruptionWakeDescriptor(), POLLIN, 0},
-                     {listener_->Fd(), POLLIN, 0},
-                     {listener_->InotifyFd(), POLLIN, 0}};
-    const int ready = ::poll(fds, 3, static_cast<int>(timeout.count()));
-    if (ready > 0 && (fds[1].revents & POLLIN)) listener_->Drain();
-    if (ready > 0 && (fds[2].revents & POLLIN)) listener_->DrainInotify();
+    using Clock = std::chrono::steady_clock;
+    const auto deadline = Clock::now() + timeout;
+    for (;;) {
+        const auto remaining =
+            std::max(std::chrono::milliseconds::zero(),
+                     std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now()));
+        pollfd fds[3] = {{InterruptionWakeDescriptor(), POLLIN, 0},
+                         {usbOnly_ ? listener_->Fd() : -1, POLLIN, 0},
+                         {usbOnly_ ? -1 : listener_->InotifyFd(), POLLIN, 0}};
+        const int ready = ::poll(fds, 3, static_cast<int>(remaining.count()));
+        if (ready < 0 && errno == EINTR) break;  // a signal: the hook tells what it was
+        if (ready <= 0 || (fds[0].revents & POLLIN)) break;
+        if (fds[1].revents & POLLIN) {
+            listener_->Drain();
+            break;
+        }
+        // Other names in the same directory change too: only the path's own wakes the wait.
+        if (listener_->DrainInotify()) break;
+    }
     CallBlockingHook();
 }
 
