@@ -27,6 +27,7 @@ endforeach()
 add_subdirectory(platform)
 add_subdirectory(engine)
 add_subdirectory(send/check)
+add_subdirectory(send/convert)
 add_subdirectory(send)
 add_subdirectory(ui)
 

@@ -7,6 +7,7 @@
 #include "engine/destination_resolver.h"
 #include "platform/file_error.h"
 #include "platform/usb_target.h"
+#include "send/conversion_options.h"
 #include "send/exit_status.h"
 #include "send/station_devices.h"
 
@@ -18,6 +19,10 @@ constexpr char kDescription[] =
     "Frames a Motorola S-record (Flash) or Altera table file into a download stream and sends "
     "it to every TARGET at once. The file is opened, read and checked before any target is "
     "opened.";
+
+constexpr char kLicence[] =
+    "Free software under GPL-3.0-or-later (the GNU General Public License, version 3 or "
+    "later); there is no warranty.";
 
 // The device names as each system opens them.
 #ifdef _WIN32
@@ -63,6 +68,7 @@ constexpr char kFooter[] =
 CLI::ValidationError Usage(const std::string& text) { return CLI::ValidationError(text); }
 
 struct RawOptions {
+    RawConversionOptions conversion;
     std::string kind;
     bool quiet = false;
     bool verbose = false;
@@ -198,6 +204,9 @@ engine::FileKind KindFor(const std::string& source, const std::string& kindText)
     if (kindText == "flash") return engine::FileKind::Flash;
     if (kindText == "altera") return engine::FileKind::Altera;
     const std::optional<engine::FileKind> kind = engine::KindOf(source);
+    // An image that is converted to S-records, such as a program linked without an
+    // extension, is Flash whatever its name.
+    if (!kind && conversion::FormatByContent(source)) return engine::FileKind::Flash;
     if (!kind)
         throw Usage("\"" + source +
                     "\" has no extension to tell its kind: add --kind flash or --kind altera");
@@ -291,7 +300,8 @@ void Describe(CLI::App& app, Options& options, RawOptions& raw) {
                "\nRun with --help for more information.\n";
     });
     app.footer(kFooter);
-    app.set_version_flag("--version", "brindlecast-send " BRINDLECAST_VERSION);
+    app.set_version_flag("--version",
+                         std::string("brindlecast-send " BRINDLECAST_VERSION "\n") + kLicence);
     app.add_option("FILE", options.source, "the S-record (.hex) or Altera table (.ttf) to send");
     app.add_option("TARGET", options.targets, "where to send it; several are sent to at once");
     app.add_option("--kind", raw.kind, "the file's kind, for a name without the usual extension")
@@ -336,6 +346,7 @@ void Describe(CLI::App& app, Options& options, RawOptions& raw) {
         ->check(CLI::Range(1u, 100000000u))
         ->type_name("N");
     DescribePublishOptions(app, raw);
+    DescribeConversionOptions(app, raw.conversion);
 }
 
 }  // namespace
@@ -363,7 +374,11 @@ ParsedCommandLine ParseCommandLine(int argc, const char* const* argv) {
         CheckCombination(options, raw);
         CheckStation(options);
         CheckTargetOptions(options);
-        options.kind = KindFor(options.source, raw.kind);
+        // A converted image is S-records whatever its name.
+        options.kind = raw.conversion.format && raw.kind.empty()
+                           ? engine::FileKind::Flash
+                           : KindFor(options.source, raw.kind);
+        TakeConversionOptions(raw.conversion, options);
         options.verbosity = raw.quiet     ? Verbosity::Quiet
                             : raw.verbose ? Verbosity::Verbose
                                           : Verbosity::Normal;

@@ -9,6 +9,7 @@
 #include "engine/file_kind.h"
 #include "engine/pacing.h"
 #include "platform/serial_settings.h"
+#include "send/convert/s_record_conversion.h"
 #include "send/record_publisher.h"
 
 namespace sender {
@@ -48,6 +49,12 @@ struct Options {
     // waits for records it has not taken yet.
     std::optional<PublishTarget> publish;
     std::chrono::milliseconds publishWait{5000};
+    // How an image in another format becomes S-records before the check; without a format,
+    // Intel HEX and ELF are told by their content and converted, anything else is sent as
+    // it is.
+    conversion::ConversionOptions conversion;
+    // Writes the converted S-records to output and sends nothing.
+    bool convertOnly = false;
 
     // The TCP port for the target at index.
     std::uint16_t PortFor(std::size_t index) const;

@@ -37,6 +37,11 @@ nlohmann::json CheckObject(const check::CheckReport& report) {
             {"findings", findings}};
 }
 
+nlohmann::json InputObject(const std::optional<InputFacts>& input) {
+    if (!input) return nullptr;
+    return {{"format", input->format}, {"sha256", input->sha256}};
+}
+
 // What both kinds of a target's record say of how the transfer ended, beyond the message.
 void AddFailureFacts(nlohmann::json& record, const TargetResult& result) {
     record["error_kind"] = OrNull(result.errorKind);
@@ -111,11 +116,13 @@ nlohmann::json SummaryObject(const RunSummary& summary) {
                              {"error_kind", OrNull(summary.errorKind)},
                              {"unpublished", OrNull(summary.unpublished)}};
     object["check"] = summary.check ? CheckObject(*summary.check) : nlohmann::json(nullptr);
+    object["input"] = InputObject(summary.input);
     return object;
 }
 
 nlohmann::json LogObject(const LogFacts& facts, const Target& target, const TargetResult& result) {
     nlohmann::json record = {{"time", facts.time},
+                             {"input", InputObject(facts.input)},
                              {"source", facts.sourcePath},
                              {"sha256", OrNull(facts.sha256)},
                              {"size", OrNull(facts.size)},

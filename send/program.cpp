@@ -28,6 +28,7 @@
 #include "send/port_listing.h"
 #include "send/progress_display.h"
 #include "send/record_publisher.h"
+#include "send/source_conversion.h"
 #include "send/source_inspection.h"
 #include "send/source_recheck.h"
 #include "send/station.h"
@@ -87,6 +88,10 @@ class Run {
 
   private:
     ExitStatus WithSource(platform::SourceFile& source);
+    // Turns a source in another format into S-records, in place of source; a conversion
+    // that cannot be made ends the run.
+    std::optional<ExitStatus> Convert(std::optional<platform::SourceFile>& source);
+    ExitStatus ConvertOnly(const std::string& format);
     SendJob JobFor(platform::SharedSource& source, std::uint64_t streamBytes);
     ExitStatus SendAll(platform::SharedSource& source, std::uint64_t streamBytes);
     ExitStatus RunAsStation(platform::SharedSource& source, std::uint64_t streamBytes);
@@ -116,6 +121,7 @@ class Run {
     LogFacts facts_;
     RunSummary summary_;
     std::optional<check::CheckReport> report_;
+    std::unique_ptr<SourceConversion> conversion_;
 };
 
 ExitStatus Run::Execute() {
@@ -143,16 +149,59 @@ ExitStatus Run::Execute() {
     } catch (const platform::FileError& error) {
         return EndUnsent(ExitStatus::SourceUnreadable, error.Description(), "source-unreadable");
     }
+    if (const auto why = WhyNotReadableTwice(*source, options_.source))
+        return EndUnsent(ExitStatus::SourceUnreadable, *why, "source-unreadable");
+    if (const auto ended = Convert(source)) return *ended;
     return WithSource(*source);
 }
 
+std::optional<ExitStatus> Run::Convert(std::optional<platform::SourceFile>& source) {
+    try {
+        const std::string format = FormatToConvert(options_);
+        if (options_.convertOnly) return ConvertOnly(format);
+        if (format.empty()) return std::nullopt;
+        conversion_ = std::make_unique<SourceConversion>(options_, format);
+        source.emplace(conversion_->Path());
+    } catch (const conversion::ConversionError& error) {
+        return EndUnsent(ExitStatus::Refused,
+                         options_.source + ": cannot be converted to S-records: " + error.what(),
+                         "conversion-refused");
+    } catch (const platform::FileError& error) {
+        return EndUnsent(ExitStatus::SourceUnreadable, error.Description(), "source-unreadable");
+    }
+    for (const std::string& warning : conversion_->Result().warnings) Say(warning);
+    summary_.input = facts_.input =
+        InputFacts{conversion_->Input().format, conversion_->Input().sha256};
+    if (options_.verbosity == Verbosity::Verbose)
+        Say(ConversionLine(options_.source, conversion_->Result(), "a temporary file"));
+    return std::nullopt;
+}
+
+ExitStatus Run::ConvertOnly(const std::string& format) {
+    if (format.empty())
+        throw conversion::ConversionError("\"" + options_.source +
+                                          "\" is S-record or Altera text already: there is "
+                                          "nothing to convert.");
+    conversion::ConversionOptions settings = options_.conversion;
+    settings.format = format;
+    const conversion::ConversionResult result =
+        conversion::ConvertToSRecords(options_.source, settings, *options_.output);
+    for (const std::string& warning : result.warnings) Say(warning);
+    summary_.input = InputFacts{result.format, FileDigest(options_.source)};
+    if (options_.verbosity != Verbosity::Quiet)
+        Say(ConversionLine(options_.source, result,
+                           *options_.output == "-" ? "standard output" : *options_.output));
+    return Finish(ExitStatus::Success);
+}
+
 ExitStatus Run::WithSource(platform::SourceFile& source) {
-    if (const auto why = WhyNotReadableTwice(source, options_.source))
-        return EndUnsent(ExitStatus::SourceUnreadable, *why, "source-unreadable");
     SourceInspection inspection;
     try {
+        // Findings in converted S-records name them as such: their lines are not the input's.
+        const std::string shownName =
+            conversion_ ? options_.source + " (as S-records)" : options_.source;
         inspection = InspectSource(
-            source.Bytes(), options_.source, options_.kind, !options_.noCheck,
+            source.Bytes(), shownName, options_.kind, !options_.noCheck,
             options_.logPath || options_.json || options_.publish || options_.station);
     } catch (const platform::FileError& error) {
         return EndUnsent(ExitStatus::SourceUnreadable, error.Description(), "source-unreadable");
@@ -239,7 +288,9 @@ ExitStatus Run::RunAsStation(platform::SharedSource& source, std::uint64_t strea
     for (const std::string& pattern : options_.targets)
         patterns += (patterns.empty() ? "" : ", ") + pattern;
     display.Waiting(patterns);
-    SourceRecheck source_check(options_.source, summary_.sha256.value_or(""));
+    // A converted input is looked at as it is on disk, not as the S-records made of it.
+    SourceRecheck sourceCheck(options_.source,
+                              facts_.input ? facts_.input->sha256 : summary_.sha256.value_or(""));
     const StationOutcome outcome = RunStation(
         job, settings,
         [&](const StationDevice& device, const Target& target, const TargetResult& result) {
@@ -247,7 +298,7 @@ ExitStatus Run::RunAsStation(platform::SharedSource& source, std::uint64_t strea
             Record(target, device.pattern, result);
         },
         [&](const StationDevice& device) { display.Gone(device); },
-        [&] { return source_check.Changed(); });
+        [&] { return sourceCheck.Changed(); });
     display.Finish();
     summary_.results = outcome.results;
     ExitStatus status = ExitStatus::Success;
@@ -306,7 +357,8 @@ void Run::Log(const Target& target, std::size_t index, const TargetResult& resul
 
 ExitStatus Run::EndUnsent(ExitStatus status, const std::string& why, const char* kind) {
     Say(why);
-    if (!targets_.empty() && !options_.checkOnly) err_.Write("Nothing was sent.\n");
+    if (!targets_.empty() && !options_.checkOnly && !options_.convertOnly)
+        err_.Write("Nothing was sent.\n");
     summary_.error = why;
     summary_.errorKind = kind;
     TargetResult unsent;

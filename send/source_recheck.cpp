@@ -1,9 +1,8 @@
 #include "send/source_recheck.h"
 
-#include "platform/file_error.h"
-#include "platform/source_file.h"
-#include "send/interruption.h"
-#include "send/source_inspection.h"
+#include <exception>
+
+#include "send/source_conversion.h"
 
 namespace sender {
 
@@ -30,15 +29,10 @@ std::string SourceRecheck::Changed() {
         "again to check and flash the file as it is now.";
     if (!now.exists) return stop + "is gone" + restart;
     try {
-        platform::SourceFile source(path_);
-        const SourceInspection inspection =
-            InspectSource(source.Bytes(), path_, engine::FileKind::Flash, false, true);
-        if (inspection.sha256 != sha256_)
+        if (FileDigest(path_) != sha256_)
             return stop + "changed on disk after it was checked" + restart;
-    } catch (const platform::FileError& error) {
-        return stop + "can no longer be read (" + error.Description() + ")" + restart;
-    } catch (const Interrupted&) {
-        return "";  // the station ends for the interruption itself
+    } catch (const std::exception& error) {
+        return stop + "can no longer be read (" + error.what() + ")" + restart;
     }
     // Touched, but the same bytes.
     last_ = now;

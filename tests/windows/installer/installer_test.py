@@ -214,7 +214,7 @@ def check_installed(wine, state, mode, where, programs, version):
 def check_installed_sender(wine, folder, version):
     status, output, report = wine.run(folder + r"\brindlecast-send.exe", "--version")
     expected = f"brindlecast-send {version}"
-    check(status == 0 and output.strip() == expected,
+    check(status == 0 and output.splitlines()[:1] == [expected],
           f"the installed brindlecast-send --version: status {status}, output {output!r}, "
           f"not {expected!r}:\n{report}")
 

@@ -39,7 +39,8 @@ class SendProgram : public testing::Test {
 TEST_F(SendProgram, VersionIsTheProjects) {
     const auto outcome = RunSend({"--version"});
     EXPECT_EQ(outcome.status, 0u);
-    EXPECT_EQ(outcome.out, "brindlecast-send 1.0.0.2\n");
+    EXPECT_EQ(outcome.out.substr(0, outcome.out.find('\n') + 1), "brindlecast-send 1.0.0.2\n");
+    EXPECT_NE(outcome.out.find("GPL-3.0-or-later"), std::string::npos) << outcome.out;
 }
 
 TEST_F(SendProgram, OutputFileAndStandardOutputGetTheExactStream) {
