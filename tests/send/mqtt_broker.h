@@ -36,8 +36,11 @@ inline std::uint16_t FreeLoopbackPort() {
 // persistence (sessions and queued messages, kept across a restart) in a temporary directory.
 class MqttBroker {
   public:
-    MqttBroker() : port_(FreeLoopbackPort()), config_(dir_.File("mosquitto.conf")) {
+    // listenerSettings go with its listener, such as the certificate and key for TLS.
+    explicit MqttBroker(const std::string& listenerSettings = "")
+        : port_(FreeLoopbackPort()), config_(dir_.File("mosquitto.conf")) {
         std::ofstream(config_) << "listener " << port_ << " 127.0.0.1\n"
+                               << listenerSettings
                                << "allow_anonymous true\n"
                                // Started by root, it would otherwise become a user that may
                                // not write the test's directory.

@@ -36,26 +36,19 @@ std::vector<json> JsonLines(const std::string& text) {
     return objects;
 }
 
-std::string Url(std::uint16_t port) {
-    return "mqtt://127.0.0.1:" + std::to_string(port) + "/" + kTopic;
+std::string Url(std::uint16_t port, const char* scheme = "mqtt") {
+    return std::string(scheme) + "://127.0.0.1:" + std::to_string(port) + "/" + kTopic;
 }
 
 // mosquitto_sub with a persistent session, so that the broker keeps for it what is published
 // while it is not connected, across a restart too.
 testing_support::ToolRun Judge(const testing_support::MqttBroker& broker,
-                               const std::vector<std::string>& until) {
-    std::vector<std::string> command = {"mosquitto_sub",
-                                        "-h",
-                                        "127.0.0.1",
-                                        "-p",
-                                        std::to_string(broker.Port()),
-                                        "-i",
-                                        "judge",
-                                        "-c",
-                                        "-q",
-                                        "1",
-                                        "-t",
-                                        kTopic};
+                               const std::vector<std::string>& until,
+                               const std::vector<std::string>& tls = {}) {
+    std::vector<std::string> command = {"mosquitto_sub", "-h", "127.0.0.1", "-p",
+                                        std::to_string(broker.Port())};
+    for (const char* word : {"-i", "judge", "-c", "-q", "1", "-t", kTopic}) command.push_back(word);
+    command.insert(command.end(), tls.begin(), tls.end());
     command.insert(command.end(), until.begin(), until.end());
     return testing_support::RunTool(command, 60);
 }
@@ -133,6 +126,45 @@ TEST(Publish, WhatTheBrokerNeverTookIsCounted) {
     EXPECT_EQ(objects.back()["unpublished"], 2);
     EXPECT_NE(outcome.err.find("2 records could not be published"), std::string::npos)
         << outcome.err;
+}
+
+// A certificate for 127.0.0.1 that is its own authority, made by openssl.
+std::string SelfSignedCertificate(const testing_support::TempDir& dir, const std::string& name) {
+    const std::string certificate = dir.File(name + ".pem");
+    const auto made = testing_support::RunTool(
+        {"openssl", "req", "-x509", "-newkey", "rsa:2048", "-nodes", "-keyout",
+         dir.File(name + ".key"), "-out", certificate, "-subj", "/CN=127.0.0.1", "-addext",
+         "subjectAltName=IP:127.0.0.1", "-days", "1"});
+    EXPECT_EQ(made.exitStatus, 0) << made.output;
+    return certificate;
+}
+
+TEST(Publish, OverTlsOnlyToABrokerTheGivenAuthorityVouchesFor) {
+    testing_support::TempDir dir;
+    const std::string certificate = SelfSignedCertificate(dir, "broker");
+    const std::string stranger = SelfSignedCertificate(dir, "stranger");
+    testing_support::MqttBroker broker("certfile " + certificate + "\nkeyfile " +
+                                       dir.File("broker.key") + "\n");
+    const std::vector<std::string> tls = {"--cafile", certificate};
+    ASSERT_EQ(Judge(broker, {"-E"}, tls).exitStatus, 0);
+    const std::string source = dir.Write("main.hex", testing_support::SRecordFile(4));
+    const std::string log = dir.File("flash.jsonl");
+
+    const auto trusted = testing_support::RunSend(
+        {"--json", "--log", log, "--publish", Url(broker.Port(), "mqtts"), "--publish-ca",
+         certificate, source, dir.Write("a.bin", "") + ":"});
+    EXPECT_EQ(trusted.status, 0) << trusted.err;
+    EXPECT_EQ(JsonLines(trusted.out).back()["unpublished"], 0);
+    const auto judged = Judge(broker, {"-C", "1"}, tls);
+    ASSERT_EQ(judged.exitStatus, 0) << judged.output;
+    EXPECT_EQ(JsonLines(judged.output), JsonLines(testing_support::ReadAll(log)));
+
+    // A broker the authority does not vouch for gets nothing, and the transfer still passes.
+    const auto untrusted = testing_support::RunSend(
+        {"--json", "--publish", Url(broker.Port(), "mqtts"), "--publish-ca", stranger,
+         "--publish-wait", "0.5", source, dir.Write("b.bin", "") + ":"});
+    EXPECT_EQ(untrusted.status, 0) << untrusted.err;
+    EXPECT_EQ(JsonLines(untrusted.out).back()["unpublished"], 1);
 }
 
 struct UnusableBroker {
