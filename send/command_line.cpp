@@ -44,8 +44,9 @@ constexpr char kFooter[] =
     "  HOST             a host name or IPv4 address, on TCP port 666 or --port\n"
     "and, of this program's own:\n"
     "  usb:VID:PID[:SERIAL]  the serial port of that USB adapter (ids in hex; see --list)\n"
-    "With --station, each TARGET is a pattern: usb:VID:PID[:SERIAL], or a device path with\n"
-    "* and ? in its last part (a name without a slash is looked for in /dev/serial/by-id).\n"
+    "With --station, each TARGET is a pattern: usb:VID:PID[:SERIAL], a device path with\n"
+    "* and ? in its last part (a name without a slash is looked for in /dev/serial/by-id),\n"
+    "or a network device, flashed again after it refused a connection (it rebooted).\n"
     "\n"
     "Exit status:\n"
     "  0    every target got the whole stream and was closed\n"
@@ -105,12 +106,13 @@ void CheckStation(const Options& options) {
         throw Usage("--station flashes devices: it goes with neither --output nor --check-only");
     if (options.wait) throw Usage("--station waits for its devices itself: give no --wait");
     if (options.jobs != 0) throw Usage("--station flashes every board on its own: give no -j");
-    if (!options.ports.empty()) throw Usage("--station flashes serial ports: give no --port");
     for (const std::string& pattern : options.targets) {
-        if (KindOfStationPattern(pattern) == StationPatternKind::Network)
+        if (KindOfStationPattern(pattern) == StationPatternKind::Network &&
+            engine::DestinationResolver::Resolve(pattern).kind !=
+                engine::Destination::Kind::NetworkHost)
             throw Usage("\"" + pattern +
-                        "\" is no station pattern: give usb:VID:PID[:SERIAL] or a device path "
-                        "pattern such as /dev/serial/by-id/usb-FTDI_*");
+                        "\" is no station pattern: give usb:VID:PID[:SERIAL], a device path "
+                        "pattern such as /dev/serial/by-id/usb-FTDI_*, or a network device");
         if (KindOfStationPattern(pattern) == StationPatternKind::Usb) {
             try {
                 (void)platform::ParseUsbTarget(pattern);

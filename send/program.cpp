@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/destination_resolver.h"
 #include "platform/file_error.h"
 #include "platform/interruption_watch.h"
 #include "platform/sockets_init.h"
@@ -282,6 +283,14 @@ ExitStatus Run::RunAsStation(platform::SharedSource& source, std::uint64_t strea
     StationSettings settings;
     settings.patterns = options_.targets;
     settings.count = options_.count;
+    for (std::size_t i = 0; i < options_.targets.size(); ++i) {
+        if (KindOfStationPattern(options_.targets[i]) != StationPatternKind::Network) continue;
+        Target device;
+        device.text = options_.targets[i];
+        device.destination = engine::DestinationResolver::Resolve(device.text);
+        device.port = options_.PortFor(i);
+        settings.networkTargets.emplace(i, device);
+    }
     const platform::CursorControl cursor(err_.Stream());
     StationDisplay display(err_, LinesCanBeRedrawn(cursor), options_.verbosity);
     std::string patterns;

@@ -4,8 +4,10 @@
 // ends after --count boards, on a changed source file with a clear message, and on Ctrl-C.
 // Which devices a pattern matches is read from the sysfs fixture the port list uses.
 #include <gtest/gtest.h>
+#include <netinet/in.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -18,8 +20,10 @@
 #include <vector>
 
 #include "platform/posix/port_list.h"
+#include "platform/posix/unique_fd.h"
 #include "ports/sysfs_fixture.h"
 #include "send/error_pipe.h"
+#include "send/mqtt_broker.h"
 #include "send/s_records.h"
 #include "send/send_process.h"
 #include "send/source_stream.h"
@@ -140,6 +144,74 @@ TEST_F(Station, CtrlCEndsAStationThatFailedNothing) {
     ASSERT_EQ(records.size(), 2u) << outcome.out;
     EXPECT_EQ(records[1]["succeeded"], 1);
     EXPECT_EQ(records[1]["failed"], 0);
+}
+
+// A network device that comes up listening on port, with SO_REUSEADDR so that it can come up
+// again on the same port after it went down.
+platform::UniqueFd ListenOn(std::uint16_t port) {
+    platform::UniqueFd listener(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0));
+    const int yes = 1;
+    ::setsockopt(listener.Get(), SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(port);
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    if (::bind(listener.Get(), reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
+        ::listen(listener.Get(), 8) != 0)
+        throw std::runtime_error("cannot listen on the device's port");
+    return listener;
+}
+
+// Takes the next connection that brings any bytes and reads it to its end, for at most 30
+// seconds: the station's looks whether the device is still up bring none.
+std::size_t ReceiveABoard(int listener) {
+    const auto deadline = Clock::now() + std::chrono::seconds(30);
+    while (Clock::now() < deadline) {
+        pollfd pfd{listener, POLLIN, 0};
+        if (::poll(&pfd, 1, 50) <= 0) continue;
+        const platform::UniqueFd connection(::accept4(listener, nullptr, nullptr, SOCK_CLOEXEC));
+        std::size_t received = 0;
+        char buffer[16 * 1024];
+        for (;;) {
+            pollfd in{connection.Get(), POLLIN, 0};
+            if (::poll(&in, 1, 30000) <= 0) break;
+            const ssize_t got = ::read(connection.Get(), buffer, sizeof buffer);
+            if (got <= 0) break;
+            received += static_cast<std::size_t>(got);
+        }
+        if (received > 0) return received;
+    }
+    return 0;
+}
+
+TEST(NetworkStation, FlashesADeviceAgainOnlyAfterItRefusedAConnection) {
+    testing_support::TempDir dir;
+    const std::string content = testing_support::SRecordFile(40);
+    const std::string source = dir.Write("main.hex", content);
+    const std::size_t streamBytes = testing_support::StreamFor(content, true).size();
+    const std::uint16_t port = testing_support::FreeLoopbackPort();
+    testing_support::ErrorPipe errors;
+    testing_support::SendProcess station({"--json", "--station", "--count", "2", "--port",
+                                          std::to_string(port), source, "127.0.0.1"},
+                                         errors.WriteEnd());
+    errors.CloseWriteEnd();
+    ASSERT_TRUE(errors.WaitFor("waiting for"));
+    {
+        // Booted: it takes its image, and stays up while the station looks whether it is.
+        const platform::UniqueFd device = ListenOn(port);
+        ASSERT_EQ(ReceiveABoard(device.Get()), streamBytes);
+        ASSERT_TRUE(errors.WaitFor("done"));
+    }
+    // Rebooting: the station sees a refusal, then the device comes up again.
+    ASSERT_TRUE(errors.WaitFor("went away"));
+    const platform::UniqueFd device = ListenOn(port);
+    ASSERT_EQ(ReceiveABoard(device.Get()), streamBytes);
+
+    const auto outcome = station.Wait();
+    EXPECT_EQ(outcome.status, 0);
+    const std::vector<json> records = JsonLines(outcome.out);
+    ASSERT_EQ(records.size(), 3u) << outcome.out;
+    EXPECT_EQ(records[2]["succeeded"], 2);
 }
 
 struct PatternCase {
