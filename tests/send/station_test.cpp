@@ -256,6 +256,37 @@ INSTANTIATE_TEST_SUITE_P(Fixture, StationPatterns, testing::ValuesIn(kPatterns),
                              return std::string(info.param.name);
                          });
 
+struct StationUsage {
+    const char* name;
+    std::vector<std::string> arguments;  // FILE is added in front of them
+    const char* said;
+};
+
+class StationUsageErrors : public testing::TestWithParam<StationUsage> {};
+
+TEST_P(StationUsageErrors, SendNothingAndSayWhy) {
+    testing_support::TempDir dir;
+    std::vector<std::string> arguments = {dir.Write("main.hex", testing_support::SRecordFile(4))};
+    arguments.insert(arguments.end(), GetParam().arguments.begin(), GetParam().arguments.end());
+    const auto outcome = testing_support::RunSend(arguments);
+    EXPECT_EQ(outcome.status, 2);
+    EXPECT_NE(outcome.err.find(GetParam().said), std::string::npos) << outcome.err;
+}
+
+const StationUsage kUsage[] = {
+    {"CountAlone", {"--count", "3", "out.bin:"}, "--count goes with --station"},
+    {"LocalDevice", {"--station", "COM1:"}, "is no station pattern"},
+    {"DefaultDevice", {"--station", ""}, "is no station pattern"},
+    {"MalformedUsb", {"--station", "usb:xyz"}, "usb:"},
+    {"WithWait", {"--station", "--wait", "5", "usb:0403:6001"}, "give no --wait"},
+    {"WithJobs", {"--station", "-j", "2", "usb:0403:6001"}, "give no -j"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Options, StationUsageErrors, testing::ValuesIn(kUsage),
+                         [](const testing::TestParamInfo<StationUsage>& info) {
+                             return std::string(info.param.name);
+                         });
+
 struct WildcardCase {
     const char* pattern;
     const char* name;
