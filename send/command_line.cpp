@@ -55,7 +55,8 @@ constexpr char kFooter[] =
     "  2    usage error\n"
     "  3    the check refused the file (nothing sent)\n"
     "  4    the source could not be opened or read (nothing sent)\n"
-    "  130  interrupted by SIGINT or SIGTERM (what was sent is reported)\n"
+    "  130  interrupted by SIGINT (what was sent is reported); 129 SIGHUP, 131 SIGQUIT,\n"
+    "       143 SIGTERM: 128 + the signal's number\n"
 #ifndef BRINDLECAST_MQTT
     "\n"
     "--publish (results to an MQTT broker) is not in this build: libmosquitto, which it needs,\n"
@@ -331,6 +332,9 @@ void Describe(CLI::App& app, Options& options, RawOptions& raw) {
     CLI::Option* noCheck =
         app.add_flag("--no-check", options.noCheck, "send without checking the file first");
     checkOnly->excludes(noCheck)->excludes(output);
+    app.add_flag("--strict", options.strict,
+                 "refuse the file for a warning of the check too, not only for an error")
+        ->excludes(noCheck);
     app.add_flag("-q,--quiet", raw.quiet, "print errors only");
     app.add_flag("-v,--verbose", raw.verbose,
                  "also print the check's summary and where each target resolved to");

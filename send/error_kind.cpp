@@ -36,6 +36,7 @@ std::string ErrorKindOf(const platform::FileError& error) {
 std::string ConnectErrorKind(int socketError) {
     switch (socketError) {
         case platform::wsa::kConnectionRefused:
+        case platform::wsa::kRefusedOnTheWay:
             return "refused";
         case platform::wsa::kTimedOut:
             return "timeout";

@@ -61,6 +61,11 @@ std::optional<std::string> WhyNotReadableTwice(const platform::SourceFile& sourc
            "and once for each target, so it cannot be a pipe or a device.";
 }
 
+CheckMode CheckModeOf(const Options& options) {
+    if (options.noCheck) return CheckMode::None;
+    return options.strict ? CheckMode::Strict : CheckMode::Normal;
+}
+
 bool LinesCanBeRedrawn(const platform::CursorControl& cursor) {
     const char* terminal = std::getenv("TERM");
     return cursor.Available() && !(terminal && std::strcmp(terminal, "dumb") == 0);
@@ -122,6 +127,8 @@ class Run {
     LogFacts facts_;
     RunSummary summary_;
     std::optional<check::CheckReport> report_;
+    // The source as the check found it, which every target is held to.
+    std::optional<platform::SourceStamp> checked_;
     std::unique_ptr<SourceConversion> conversion_;
 };
 
@@ -202,10 +209,12 @@ ExitStatus Run::WithSource(platform::SourceFile& source) {
         const std::string shownName =
             conversion_ ? options_.source + " (as S-records)" : options_.source;
         inspection = InspectSource(
-            source.Bytes(), shownName, options_.kind, !options_.noCheck,
+            source.Bytes(), shownName, options_.kind, CheckModeOf(options_),
             options_.logPath || options_.json || options_.publish || options_.station);
     } catch (const platform::FileError& error) {
         return EndUnsent(ExitStatus::SourceUnreadable, error.Description(), "source-unreadable");
+    } catch (const SourceChangedWhileChecked& changed) {
+        return EndUnsent(ExitStatus::SourceUnreadable, changed.what(), "changed-source");
     } catch (const Interrupted&) {
         return EndUnsent(ExitStatus::Interrupted, InterruptionText(), "interrupted");
     }
@@ -226,6 +235,7 @@ ExitStatus Run::WithSource(platform::SourceFile& source) {
             out_.Write(Joined(check::SummaryLines(*report_)) + check::VerdictLine(*report_) + "\n");
         return Finish(ExitStatus::Success);
     }
+    checked_ = inspection.stamp;
     if (options_.station) return RunAsStation(source.Bytes(), inspection.streamBytes);
     return SendAll(source.Bytes(), inspection.streamBytes);
 }
@@ -250,6 +260,7 @@ SendJob Run::JobFor(platform::SharedSource& source, std::uint64_t streamBytes) {
     SendJob job;
     job.sourcePath = options_.source;
     job.source = &source;
+    job.checked = checked_;
     job.kind = options_.kind;
     job.streamBytes = streamBytes;
     job.settings.serial = options_.serial;

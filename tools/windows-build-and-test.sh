@@ -13,4 +13,9 @@ cmake -S . -B build-windows \
   -DCMAKE_TOOLCHAIN_FILE="$PWD/cmake/mingw-w64-x86_64.cmake" \
   -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build build-windows -j "$jobs"
+# The tests' first entry keeps a Wine server up and their last ends it; started here already,
+# it serves the listing of the test programs' cases too. It is ended on every path.
+wine_run=(tools/wine-run --prefix build-windows/wine-prefix)
+trap '"${wine_run[@]}" --stop-server' EXIT
+"${wine_run[@]}" --start-server
 ctest --test-dir build-windows --output-on-failure -j "$jobs" --timeout 300 "$@"

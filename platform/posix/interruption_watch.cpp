@@ -6,8 +6,10 @@
 
 #include <atomic>
 #include <cerrno>
+#include <iterator>
 
 #include "platform/posix/interruption_wake.h"
+#include "platform/posix/stop_signals.h"
 
 namespace platform {
 
@@ -16,8 +18,7 @@ namespace {
 std::atomic<int> arrived{0};
 static_assert(std::atomic<int>::is_always_lock_free, "the flag is set from a signal handler");
 
-struct sigaction savedInterrupt {};
-struct sigaction savedTerminate {};
+struct sigaction saved[std::size(kStopSignals)] = {};
 
 // The pipe that wakes waits: written once by the first request, never read, so that it stays
 // readable for every wait that looks at it afterwards.
@@ -27,19 +28,10 @@ int wakeWrite = -1;
 void Note(int signal) {
     int none = 0;
     if (arrived.compare_exchange_strong(none, signal) && wakeWrite >= 0) {
-        const int saved = errno;
+        const int savedErrno = errno;
         [[maybe_unused]] const ssize_t written = ::write(wakeWrite, "!", 1);
-        errno = saved;
+        errno = savedErrno;
     }
-}
-
-void Install(int signal, struct sigaction* saved) {
-    struct sigaction action {};
-    action.sa_handler = Note;
-    sigemptyset(&action.sa_mask);
-    // No SA_RESTART: a wait that the signal interrupts returns at once to look at the flag.
-    action.sa_flags = 0;
-    ::sigaction(signal, &action, saved);
 }
 
 }  // namespace
@@ -52,13 +44,18 @@ InterruptionWatch::InterruptionWatch() {
         wakeWrite = ends[1];
         SetInterruptionWakeDescriptor(wakeRead);
     }
-    Install(SIGINT, &savedInterrupt);
-    Install(SIGTERM, &savedTerminate);
+    struct sigaction action {};
+    action.sa_handler = Note;
+    sigemptyset(&action.sa_mask);
+    // No SA_RESTART: a wait that the signal interrupts returns at once to look at the flag.
+    action.sa_flags = 0;
+    for (std::size_t i = 0; i < std::size(kStopSignals); ++i)
+        ::sigaction(kStopSignals[i], &action, &saved[i]);
 }
 
 InterruptionWatch::~InterruptionWatch() {
-    ::sigaction(SIGINT, &savedInterrupt, nullptr);
-    ::sigaction(SIGTERM, &savedTerminate, nullptr);
+    for (std::size_t i = 0; i < std::size(kStopSignals); ++i)
+        ::sigaction(kStopSignals[i], &saved[i], nullptr);
     SetInterruptionWakeDescriptor(-1);
     if (wakeRead >= 0) {
         ::close(wakeRead);
@@ -67,13 +64,18 @@ InterruptionWatch::~InterruptionWatch() {
     wakeRead = wakeWrite = -1;
 }
 
-
 bool InterruptionWatch::Requested() { return arrived.load(std::memory_order_relaxed) != 0; }
+
+int InterruptionWatch::RequestSignal() { return arrived.load(); }
 
 const char* InterruptionWatch::RequestName() {
     switch (arrived.load()) {
+        case SIGHUP:
+            return "SIGHUP";
         case SIGINT:
             return "SIGINT";
+        case SIGQUIT:
+            return "SIGQUIT";
         case SIGTERM:
             return "SIGTERM";
         default:
