@@ -1,5 +1,6 @@
 #include "send/station.h"
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <list>
@@ -21,6 +22,8 @@
 namespace sender {
 
 namespace {
+
+constexpr std::chrono::milliseconds kProbeConnectTimeout{1000};
 
 // The keys of network devices, beside those of serial ports.
 constexpr char kNetworkKey[] = "network:";
@@ -151,17 +154,21 @@ class Station {
         });
     }
 
-    // A device still booting, or switched off: nothing was sent and nothing is to report.
+    // A device still booting, or switched off, or a station stopped while it tried: nothing
+    // was sent and nothing is to report.
     static bool IsAbsent(const TargetResult& result) {
         return result.bytes == 0 &&
                (result.errorKind == "refused" || result.errorKind == "unreachable" ||
-                result.errorKind == "timeout");
+                result.errorKind == "timeout" || result.errorKind == "interrupted");
     }
 
     // Asks a flashed network device whether it is still up; one that refuses has rebooted.
     void Probe(const StationDevice& device, const Target& target) {
         engine::TransferSettings settings = job_.settings;
         settings.port = target.port;
+        // No hook runs here to end the look on Ctrl-C: it is kept short instead.
+        settings.limits.connectTimeout =
+            std::min(settings.limits.connectTimeout, kProbeConnectTimeout);
         const engine::OpenedDestination opened =
             engine::OpenDestination(target.destination, settings);
         const bool refused = !opened.stream && opened.failedStep == engine::SocketStep::Connect &&
