@@ -18,6 +18,8 @@ std::string Target::DisplayName() const { return text.empty() ? "\"\"" : text; }
 
 std::vector<Target> TargetsFrom(const Options& options) {
     std::vector<Target> targets;
+    // A station's targets are the devices its patterns match, as they appear.
+    if (options.station) return targets;
     if (options.output) {
         Target output;
         output.kind = Target::Kind::OutputFile;
