@@ -20,10 +20,12 @@ constexpr char kDescription[] =
 #ifdef _WIN32
 #define BRINDLECAST_DEFAULT_DEVICE "LPT1"
 #define BRINDLECAST_DEVICE_EXAMPLES "COM1:, COM12:, LPT2:, C:\\lab\\out.bin:"
+#define BRINDLECAST_STOP_REQUESTS "Ctrl-C, Ctrl-Break or the console closing"
 #else
 #define BRINDLECAST_DEFAULT_DEVICE "LPT1 (/dev/lp0)"
 #define BRINDLECAST_DEVICE_EXAMPLES \
     "COM1: (/dev/ttyS0), LPT2: (/dev/lp1), /dev/ttyUSB0:, /tmp/out.bin:"
+#define BRINDLECAST_STOP_REQUESTS "SIGINT or SIGTERM"
 #endif
 
 constexpr char kFooter[] =
@@ -44,8 +46,9 @@ constexpr char kFooter[] =
     "  2    usage error\n"
     "  3    the check refused the file (nothing sent)\n"
     "  4    the source could not be opened or read (nothing sent)\n"
-    "  130  interrupted by SIGINT or SIGTERM (what was sent is reported)\n";
+    "  130  interrupted by " BRINDLECAST_STOP_REQUESTS " (what was sent is reported)\n";
 #undef BRINDLECAST_DEFAULT_DEVICE
+#undef BRINDLECAST_STOP_REQUESTS
 #undef BRINDLECAST_DEVICE_EXAMPLES
 
 // Raised for a combination of options that CLI11 cannot express.
