@@ -187,7 +187,7 @@ ExitStatus Run::SendAll(platform::SharedSource& source, std::uint64_t streamByte
         job, targets_, progress, options_.jobs, [&](std::size_t index, const TargetResult& result) {
             display.Ended(index, result);
             if (options_.json)
-                out_.Write(JsonLine(TargetObject(targets_[index], job.kind, result)));
+                out_.WriteExact(JsonLine(TargetObject(targets_[index], job.kind, result)));
             Log(targets_[index], result);
         });
     display.Finish();
@@ -237,7 +237,7 @@ ExitStatus Run::Finish(ExitStatus status) {
     if (options_.json) {
         summary_.status = status;
         summary_.seconds = std::chrono::duration<double>(Clock::now() - started_).count();
-        out_.Write(JsonLine(SummaryObject(summary_)));
+        out_.WriteExact(JsonLine(SummaryObject(summary_)));
     }
     if (out_.Failed()) {
         Say("Standard output could not be written.");
