@@ -8,6 +8,7 @@
 #include "platform/win32/port_names.h"
 #include "platform/win32/same_file.h"
 #include "platform/win32/system_error_codes.h"
+#include "platform/win32/long_path.h"
 #include "platform/win32/wide_text.h"
 
 namespace platform {
@@ -45,7 +46,10 @@ bool LooksUnplugged(DWORD error) {
 
 DeviceFile::DeviceFile(const std::string& name, WaitLimits limits, const SerialSettings& line,
                        bool readsAnswers)
-    : path_(DevicePathFor(name)), limits_(limits), readsAnswers_(readsAnswers) {
+    : path_(DevicePathFor(name)),
+      name_(DeviceNameFor(name)),
+      limits_(limits),
+      readsAnswers_(readsAnswers) {
     Open(line);
 }
 
@@ -57,15 +61,15 @@ void DeviceFile::OpenHandle() {
     // Wine asks for read access for that too.
     const bool reads = readsAnswers_ || IsSerialPortName(path_);
     const DWORD access = GENERIC_WRITE | (reads ? GENERIC_READ : 0);
-    handle_.Reset(::CreateFileW(WidePath(path_).c_str(), access, 0, nullptr, OPEN_EXISTING,
+    handle_.Reset(::CreateFileW(OpenablePath(path_).c_str(), access, 0, nullptr, OPEN_EXISTING,
                                 FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OVERLAPPED, nullptr));
     if (handle_) return;
     const DWORD error = ::GetLastError();
     // A serial port's driver admits one program at a time and refuses the next one as
     // access denied.
     if (error == ERROR_ACCESS_DENIED && IsSerialPortName(path_))
-        throw FileError(FileErrorCause::SharingViolation, path_, static_cast<int>(error));
-    throw FileError::FromSystemError(static_cast<int>(error), path_);
+        throw FileError(FileErrorCause::SharingViolation, name_, static_cast<int>(error));
+    throw FileError::FromSystemError(static_cast<int>(error), name_);
 }
 
 void DeviceFile::Open(const SerialSettings& line) {
@@ -73,11 +77,11 @@ void DeviceFile::Open(const SerialSettings& line) {
     const DWORD type = ::GetFileType(handle_.Get());
     if (type == FILE_TYPE_CHAR && SerialLine::Recognises(handle_.Get())) {
         kind_ = Kind::SerialLine;
-        serial_ = std::make_unique<SerialLine>(handle_.Get(), path_, readsAnswers_);
+        serial_ = std::make_unique<SerialLine>(handle_.Get(), name_, readsAnswers_);
         serial_->Configure(line);
         tend_ = [this] { return serial_->Tend(); };
     } else {
-        if (!line.Empty() || readsAnswers_) throw NotASerialLine(path_);
+        if (!line.Empty() || readsAnswers_) throw NotASerialLine(name_);
         if (type == FILE_TYPE_DISK)
             kind_ = Kind::RegularFile;
         else if (type == FILE_TYPE_PIPE)
@@ -86,7 +90,7 @@ void DeviceFile::Open(const SerialSettings& line) {
             kind_ = Kind::OtherDevice;
     }
     channel_ =
-        std::make_unique<OverlappedChannel>(handle_.Get(), path_, kind_ == Kind::RegularFile);
+        std::make_unique<OverlappedChannel>(handle_.Get(), name_, kind_ == Kind::RegularFile);
 }
 
 // A failure of a device that has been pulled out says so, rather than naming the bare
@@ -94,13 +98,13 @@ void DeviceFile::Open(const SerialSettings& line) {
 // takes nothing more.
 template <typename Operation>
 void DeviceFile::TellingUnplugged(Operation operation) {
-    if (!handle_) throw FileError(FileErrorCause::InvalidFile, path_, ERROR_INVALID_HANDLE);
+    if (!handle_) throw FileError(FileErrorCause::InvalidFile, name_, ERROR_INVALID_HANDLE);
     try {
         operation();
     } catch (const FileError& error) {
         const bool device = kind_ == Kind::SerialLine || kind_ == Kind::OtherDevice;
         const DWORD code = static_cast<DWORD>(error.ErrorNumber());
-        if (device && LooksUnplugged(code)) throw FileError::Unplugged(error.ErrorNumber(), path_);
+        if (device && LooksUnplugged(code)) throw FileError::Unplugged(error.ErrorNumber(), name_);
         throw;
     }
 }
@@ -119,7 +123,7 @@ size_t DeviceFile::Receive(char* buffer, size_t capacity, std::chrono::milliseco
         bool ended = false;
         got = channel_->ReadWithin(buffer, capacity, timeout, limits_.hookInterval, ended);
         if (ended)
-            throw FileError(FileErrorCause::HardIO, path_, 0,
+            throw FileError(FileErrorCause::HardIO, name_, 0,
                             "The line hung up while an answer was awaited.");
     });
     return got;
@@ -149,7 +153,7 @@ void DeviceFile::FlushIfSupported() {
     if (::FlushFileBuffers(handle_.Get())) return;
     const DWORD error = ::GetLastError();
     if (!IsFlushUnsupported(error))
-        throw FileError::FromSystemError(static_cast<int>(error), path_);
+        throw FileError::FromSystemError(static_cast<int>(error), name_);
     flushSupported_ = false;  // a device that cannot flush once never will: spare the call
 }
 
@@ -166,7 +170,7 @@ void DeviceFile::Close() {
     serial_.reset();
     channel_.reset();
     if (const DWORD error = handle_.CloseReportingError(); error != 0)
-        throw FileError::FromSystemError(static_cast<int>(error), path_);
+        throw FileError::FromSystemError(static_cast<int>(error), name_);
 }
 
 void DeviceFile::FinishOutput() {
@@ -175,7 +179,7 @@ void DeviceFile::FinishOutput() {
         serial_->Finish(limits_);
     } else if (kind_ == Kind::RegularFile) {
         if (!::FlushFileBuffers(handle_.Get()))
-            throw FileError::FromSystemError(static_cast<int>(::GetLastError()), path_);
+            throw FileError::FromSystemError(static_cast<int>(::GetLastError()), name_);
     } else if (kind_ == Kind::OtherDevice) {
         FlushIfSupported();
     }

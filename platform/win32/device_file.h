@@ -47,7 +47,9 @@ class DeviceFile : public LocalDevice {
     void FlushIfSupported();
     void FinishOutput();
 
+    // What the system opens, and what messages call it.
     std::string path_;
+    std::string name_;
     WaitLimits limits_;
     bool readsAnswers_;
     Kind kind_ = Kind::OtherDevice;
