@@ -5,10 +5,10 @@
 #include "platform/device_names.h"
 #include "platform/file_error.h"
 #include "platform/not_a_serial_line.h"
+#include "platform/win32/long_path.h"
 #include "platform/win32/port_names.h"
 #include "platform/win32/same_file.h"
 #include "platform/win32/system_error_codes.h"
-#include "platform/win32/long_path.h"
 #include "platform/win32/wide_text.h"
 
 namespace platform {

@@ -2,9 +2,8 @@
 // with a prefix already and names that are no full path stay as they are.
 #include "platform/win32/long_path.h"
 
-#include <windows.h>
-
 #include <gtest/gtest.h>
+#include <windows.h>
 
 #include <string>
 
@@ -47,8 +46,8 @@ TEST(OpenablePath, MakesALongRelativePathFullBeforeLiftingTheLimit) {
     std::wstring folder(current, length);
     if (folder.back() != L'\\') folder += L'\\';
     const std::string relative = "a\\.\\" + std::string(MAX_PATH, 'y');
-    EXPECT_EQ(platform::OpenablePath(relative), L"\\\\?\\" + folder + L"a\\" +
-                                                   std::wstring(MAX_PATH, L'y'));
+    EXPECT_EQ(platform::OpenablePath(relative),
+              L"\\\\?\\" + folder + L"a\\" + std::wstring(MAX_PATH, L'y'));
     EXPECT_EQ(platform::OpenablePath("image.hex"), L"image.hex");
 }
 
