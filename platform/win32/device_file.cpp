@@ -55,14 +55,26 @@ DeviceFile::DeviceFile(const std::string& name, WaitLimits limits, const SerialS
 
 DeviceFile::~DeviceFile() = default;
 
-void DeviceFile::OpenHandle() {
+// A file that is there already and no device. Such a file never keeps a write waiting the way
+// a device can, so it is written with plain synchronous calls: under Wine an overlapped write
+// costs several round trips to the server, more than the write itself.
+bool DeviceFile::IsPlainFile() const {
+    if (IsSerialPortName(path_) || IsPrinterPortName(path_) || path_.rfind("\\\\", 0) == 0)
+        return false;
+    const DWORD attributes = ::GetFileAttributesW(OpenablePath(path_).c_str());
+    return attributes != INVALID_FILE_ATTRIBUTES &&
+           (attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_DEVICE)) == 0;
+}
+
+void DeviceFile::OpenHandle(bool overlapped) {
     // Shared with no one; overlapped, so that every wait is bounded and keeps the window
     // alive. Windows lets any handle to a serial port ask for the port's state and queues;
     // Wine asks for read access for that too.
     const bool reads = readsAnswers_ || IsSerialPortName(path_);
     const DWORD access = GENERIC_WRITE | (reads ? GENERIC_READ : 0);
+    const DWORD flags = FILE_ATTRIBUTE_NORMAL | (overlapped ? FILE_FLAG_OVERLAPPED : 0);
     handle_.Reset(::CreateFileW(OpenablePath(path_).c_str(), access, 0, nullptr, OPEN_EXISTING,
-                                FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OVERLAPPED, nullptr));
+                                flags, nullptr));
     if (handle_) return;
     const DWORD error = ::GetLastError();
     // A serial port's driver admits one program at a time and refuses the next one as
@@ -73,8 +85,16 @@ void DeviceFile::OpenHandle() {
 }
 
 void DeviceFile::Open(const SerialSettings& line) {
-    OpenHandle();
-    const DWORD type = ::GetFileType(handle_.Get());
+    bool synchronous = IsPlainFile();
+    OpenHandle(!synchronous);
+    DWORD type = ::GetFileType(handle_.Get());
+    if (synchronous && type != FILE_TYPE_DISK) {
+        // Something else by now: waits on it must stay bounded.
+        handle_.Reset();
+        synchronous = false;
+        OpenHandle(true);
+        type = ::GetFileType(handle_.Get());
+    }
     if (type == FILE_TYPE_CHAR && SerialLine::Recognises(handle_.Get())) {
         kind_ = Kind::SerialLine;
         serial_ = std::make_unique<SerialLine>(handle_.Get(), name_, readsAnswers_);
@@ -89,8 +109,8 @@ void DeviceFile::Open(const SerialSettings& line) {
         else
             kind_ = Kind::OtherDevice;
     }
-    channel_ =
-        std::make_unique<OverlappedChannel>(handle_.Get(), name_, kind_ == Kind::RegularFile);
+    channel_ = std::make_unique<OverlappedChannel>(handle_.Get(), name_, kind_ == Kind::RegularFile,
+                                                   synchronous);
 }
 
 // A failure of a device that has been pulled out says so, rather than naming the bare

@@ -40,7 +40,8 @@ class DeviceFile : public LocalDevice {
   private:
     enum class Kind { RegularFile, SerialLine, Pipe, OtherDevice };
     void Open(const SerialSettings& line);
-    void OpenHandle();
+    bool IsPlainFile() const;
+    void OpenHandle(bool overlapped);
     template <typename Operation>
     void TellingUnplugged(Operation operation);
     void FlushOutput();
