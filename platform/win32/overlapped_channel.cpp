@@ -60,8 +60,9 @@ OverlappedChannel::Operation& OverlappedChannel::Fresh() {
         if (!operation->event) throw FileError::FromSystemError(::GetLastError(), path_);
         operation_ = std::move(operation);
     }
+    // ReadFile and WriteFile reset the event themselves as they start: one call to the
+    // system less a line.
     Operation& operation = *operation_;
-    ::ResetEvent(operation.event.Get());
     operation.overlapped = OVERLAPPED{};
     operation.overlapped.hEvent = operation.event.Get();
     if (positional_) {
