@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds, and runs every test through CTest: the normal build
 # in build/, then the engine's tests again under AddressSanitizer and
-# UndefinedBehaviorSanitizer in build-sanitize/, then the Windows build under Wine in
-# build-windows/.
+# UndefinedBehaviorSanitizer in build-sanitize/, then the arm64 build under QEMU in
+# build-arm64/, then the Windows build under Wine in build-windows/.
 set -euo pipefail
 cd "$(dirname "$0")"
 ./tools/install-deps.sh
@@ -13,7 +13,7 @@ cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBRINDLECAST_SANITIZE=OFF
 cmake --build build -j "$jobs"
 QT_QPA_PLATFORM=offscreen ctest --test-dir build --output-on-failure -j "$jobs" --timeout 300
 
-# The Debian package: built, judged by lintian, installed, run and removed again.
+# The Debian packages: built, judged by lintian, installed, run and removed again.
 ./tools/check-package.sh build
 
 # The engine under AddressSanitizer and UndefinedBehaviorSanitizer: any report fails the test.
@@ -23,6 +23,10 @@ cmake -S . -B build-sanitize -DCMAKE_BUILD_TYPE=Debug -DBRINDLECAST_SANITIZE=ON 
   -DBRINDLECAST_BUILD_UI=OFF -DBRINDLECAST_BUILD_BENCH=OFF >/dev/null
 cmake --build build-sanitize -j "$jobs"
 ctest --test-dir build-sanitize --output-on-failure -j "$jobs" --timeout 300
+
+# The engine, the platform layer and brindlecast-send cross-built for arm64, their tests under
+# QEMU, and their Debian package.
+./tools/arm64-build-and-test.sh
 
 # The Windows cross-build and its tests under Wine, in a Wine prefix of the build's own.
 ./tools/windows-build-and-test.sh

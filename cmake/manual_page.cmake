@@ -1,8 +1,9 @@
-# brindlecast_install_manual_page(PAGE) installs the roff page PAGE (name.section)
-# compressed, as Debian keeps manual pages, into the section's folder.
+# brindlecast_install_manual_page(PAGE COMPONENT) installs the roff page PAGE (name.section)
+# compressed, as Debian keeps manual pages, into the section's folder, as part of the
+# installation component COMPONENT (the package it goes into).
 include(GNUInstallDirs)
 
-function(brindlecast_install_manual_page page)
+function(brindlecast_install_manual_page page component)
   get_filename_component(name ${page} NAME)
   string(REGEX REPLACE ".*\\.([0-9])$" "\\1" section ${name})
   set(compressed ${CMAKE_BINARY_DIR}/man/${name}.gz)
@@ -12,5 +13,6 @@ function(brindlecast_install_manual_page page)
     DEPENDS ${page}
     VERBATIM)
   add_custom_target(manual_page_${name} ALL DEPENDS ${compressed})
-  install(FILES ${compressed} DESTINATION ${CMAKE_INSTALL_MANDIR}/man${section})
+  install(FILES ${compressed} DESTINATION ${CMAKE_INSTALL_MANDIR}/man${section}
+    COMPONENT ${component})
 endfunction()

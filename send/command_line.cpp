@@ -5,6 +5,7 @@
 
 #include "engine/destination.h"
 #include "engine/destination_resolver.h"
+#include "send/conversion_options.h"
 #include "send/exit_status.h"
 
 namespace sender {
@@ -15,6 +16,10 @@ constexpr char kDescription[] =
     "Frames a Motorola S-record (Flash) or Altera table file into a download stream and sends "
     "it to every TARGET at once. The file is opened, read and checked before any target is "
     "opened.";
+
+constexpr char kLicence[] =
+    "Free software under GPL-3.0-or-later (the GNU General Public License, version 3 or "
+    "later); there is no warranty.";
 
 // The device names as each system opens them.
 #ifdef _WIN32
@@ -55,6 +60,7 @@ constexpr char kFooter[] =
 CLI::ValidationError Usage(const std::string& text) { return CLI::ValidationError(text); }
 
 struct RawOptions {
+    RawConversionOptions conversion;
     std::string kind;
     bool quiet = false;
     bool verbose = false;
@@ -140,6 +146,9 @@ engine::FileKind KindFor(const std::string& source, const std::string& kindText)
     if (kindText == "flash") return engine::FileKind::Flash;
     if (kindText == "altera") return engine::FileKind::Altera;
     const std::optional<engine::FileKind> kind = engine::KindOf(source);
+    // An image that is converted to S-records, such as a program linked without an
+    // extension, is Flash whatever its name.
+    if (!kind && conversion::FormatByContent(source)) return engine::FileKind::Flash;
     if (!kind)
         throw Usage("\"" + source +
                     "\" has no extension to tell its kind: add --kind flash or --kind altera");
@@ -208,7 +217,8 @@ void Describe(CLI::App& app, Options& options, RawOptions& raw) {
                "\nRun with --help for more information.\n";
     });
     app.footer(kFooter);
-    app.set_version_flag("--version", "brindlecast-send " BRINDLECAST_VERSION);
+    app.set_version_flag("--version",
+                         std::string("brindlecast-send " BRINDLECAST_VERSION "\n") + kLicence);
     app.add_option("FILE", options.source, "the S-record (.hex) or Altera table (.ttf) to send");
     app.add_option("TARGET", options.targets, "where to send it; several are sent to at once");
     app.add_option("--kind", raw.kind, "the file's kind, for a name without the usual extension")
@@ -246,6 +256,7 @@ void Describe(CLI::App& app, Options& options, RawOptions& raw) {
                    "append one JSON line per target to FILE (safe from several processes)")
         ->type_name("FILE");
     DescribeDeviceOptions(app, options, raw);
+    DescribeConversionOptions(app, raw.conversion);
 }
 
 }  // namespace
@@ -271,7 +282,11 @@ ParsedCommandLine ParseCommandLine(int argc, const char* const* argv) {
         }
         CheckCombination(options, raw);
         CheckTargetOptions(options);
-        options.kind = KindFor(options.source, raw.kind);
+        // A converted image is S-records whatever its name.
+        options.kind = raw.conversion.format && raw.kind.empty()
+                           ? engine::FileKind::Flash
+                           : KindFor(options.source, raw.kind);
+        TakeConversionOptions(raw.conversion, options);
         options.verbosity = raw.quiet     ? Verbosity::Quiet
                             : raw.verbose ? Verbosity::Verbose
                                           : Verbosity::Normal;

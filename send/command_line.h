@@ -9,6 +9,7 @@
 #include "engine/file_kind.h"
 #include "engine/pacing.h"
 #include "platform/serial_settings.h"
+#include "send/convert/s_record_conversion.h"
 
 namespace sender {
 
@@ -39,6 +40,12 @@ struct Options {
     std::optional<std::chrono::milliseconds> wait;
     // Lists the machine's serial and parallel ports instead of sending.
     bool list = false;
+    // How an image in another format becomes S-records before the check; without a format,
+    // Intel HEX and ELF are told by their content and converted, anything else is sent as
+    // it is.
+    conversion::ConversionOptions conversion;
+    // Writes the converted S-records to output and sends nothing.
+    bool convertOnly = false;
 
     // The TCP port for the target at index.
     std::uint16_t PortFor(std::size_t index) const;

@@ -34,6 +34,11 @@ nlohmann::json CheckObject(const check::CheckReport& report) {
             {"findings", findings}};
 }
 
+nlohmann::json InputObject(const std::optional<InputFacts>& input) {
+    if (!input) return nullptr;
+    return {{"format", input->format}, {"sha256", input->sha256}};
+}
+
 }  // namespace
 
 const char* KindName(engine::FileKind kind) {
@@ -77,11 +82,13 @@ nlohmann::json SummaryObject(const RunSummary& summary) {
                              {"status", Code(summary.status)},
                              {"error", OrNull(summary.error)}};
     object["check"] = summary.check ? CheckObject(*summary.check) : nlohmann::json(nullptr);
+    object["input"] = InputObject(summary.input);
     return object;
 }
 
 nlohmann::json LogObject(const LogFacts& facts, const Target& target, const TargetResult& result) {
     return {{"time", facts.time},
+            {"input", InputObject(facts.input)},
             {"source", facts.sourcePath},
             {"sha256", OrNull(facts.sha256)},
             {"size", OrNull(facts.size)},

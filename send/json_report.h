@@ -28,6 +28,12 @@ nlohmann::json ResolvedObject(const Target& target);
 nlohmann::json TargetObject(const Target& target, engine::FileKind kind,
                             const TargetResult& result);
 
+// What a converted source was before it became S-records: {"format": ..., "sha256": ...}.
+struct InputFacts {
+    std::string format;
+    std::string sha256;
+};
+
 // What the run as a whole came to, printed after every target's object.
 struct RunSummary {
     std::string source;
@@ -35,6 +41,8 @@ struct RunSummary {
     std::optional<std::uint64_t> size;
     std::optional<std::string> sha256;
     std::optional<std::uint64_t> streamBytes;
+    // When the source was converted: what it was; sha256 and size are the S-records'.
+    std::optional<InputFacts> input;
     const check::CheckReport* check = nullptr;  // when the file was checked
     std::vector<TargetResult> results;
     double seconds = 0;
@@ -53,6 +61,7 @@ struct LogFacts {
     std::optional<std::string> sha256;
     std::optional<std::uint64_t> size;
     engine::FileKind kind = engine::FileKind::Flash;
+    std::optional<InputFacts> input;
 };
 
 nlohmann::json LogObject(const LogFacts& facts, const Target& target, const TargetResult& result);

@@ -7,6 +7,7 @@
 #include <deque>
 #include <exception>
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -26,6 +27,7 @@
 #include "send/parallel_runner.h"
 #include "send/port_listing.h"
 #include "send/progress_display.h"
+#include "send/source_conversion.h"
 #include "send/source_inspection.h"
 #include "send/target.h"
 #include "send/transfer_log.h"
@@ -82,6 +84,10 @@ class Run {
 
   private:
     ExitStatus WithSource(platform::SourceFile& source);
+    // Turns a source in another format into S-records, in place of source; a conversion
+    // that cannot be made ends the run.
+    std::optional<ExitStatus> Convert(std::optional<platform::SourceFile>& source);
+    ExitStatus ConvertOnly(const std::string& format);
     ExitStatus SendAll(platform::SharedSource& source, std::uint64_t streamBytes);
     void ShowFindings(const check::CheckReport& report);
     void ShowTotals(const std::vector<TargetResult>& results);
@@ -101,6 +107,7 @@ class Run {
     LogFacts facts_;
     RunSummary summary_;
     std::optional<check::CheckReport> report_;
+    std::unique_ptr<SourceConversion> conversion_;
 };
 
 ExitStatus Run::Execute() {
@@ -118,16 +125,59 @@ ExitStatus Run::Execute() {
     } catch (const platform::FileError& error) {
         return EndUnsent(ExitStatus::SourceUnreadable, error.Description());
     }
+    if (const auto why = WhyNotReadableTwice(*source, options_.source))
+        return EndUnsent(ExitStatus::SourceUnreadable, *why);
+    if (const auto ended = Convert(source)) return *ended;
     return WithSource(*source);
 }
 
+std::optional<ExitStatus> Run::Convert(std::optional<platform::SourceFile>& source) {
+    try {
+        const std::string format = FormatToConvert(options_);
+        if (options_.convertOnly) return ConvertOnly(format);
+        if (format.empty()) return std::nullopt;
+        conversion_ = std::make_unique<SourceConversion>(options_, format);
+        source.reset();
+        source.emplace(conversion_->Path());
+    } catch (const conversion::ConversionError& error) {
+        return EndUnsent(ExitStatus::Refused, options_.source + ": cannot be converted to "
+                                                  "S-records: " + error.what());
+    } catch (const platform::FileError& error) {
+        return EndUnsent(ExitStatus::SourceUnreadable, error.Description());
+    }
+    for (const std::string& warning : conversion_->Result().warnings) Say(warning);
+    summary_.input = facts_.input = InputFacts{conversion_->Input().format,
+                                               conversion_->Input().sha256};
+    if (options_.verbosity == Verbosity::Verbose)
+        Say(ConversionLine(options_.source, conversion_->Result(), "a temporary file"));
+    return std::nullopt;
+}
+
+ExitStatus Run::ConvertOnly(const std::string& format) {
+    if (format.empty())
+        throw conversion::ConversionError("\"" + options_.source +
+                                          "\" is S-record or Altera text already: there is "
+                                          "nothing to convert.");
+    conversion::ConversionOptions settings = options_.conversion;
+    settings.format = format;
+    const conversion::ConversionResult result =
+        conversion::ConvertToSRecords(options_.source, settings, *options_.output);
+    for (const std::string& warning : result.warnings) Say(warning);
+    summary_.input = InputFacts{result.format, FileDigest(options_.source)};
+    if (options_.verbosity != Verbosity::Quiet)
+        Say(ConversionLine(options_.source, result,
+                           *options_.output == "-" ? "standard output" : *options_.output));
+    return Finish(ExitStatus::Success);
+}
+
 ExitStatus Run::WithSource(platform::SourceFile& source) {
-    if (const auto why = WhyNotReadableTwice(source, options_.source))
-        return EndUnsent(ExitStatus::SourceUnreadable, *why);
     SourceInspection inspection;
     try {
-        inspection = InspectSource(source.Bytes(), options_.source, options_.kind,
-                                   !options_.noCheck, options_.logPath || options_.json);
+        // Findings in converted S-records name them as such: their lines are not the input's.
+        const std::string shownName =
+            conversion_ ? options_.source + " (as S-records)" : options_.source;
+        inspection = InspectSource(source.Bytes(), shownName, options_.kind, !options_.noCheck,
+                                   options_.logPath || options_.json);
     } catch (const platform::FileError& error) {
         return EndUnsent(ExitStatus::SourceUnreadable, error.Description());
     } catch (const Interrupted&) {
@@ -219,7 +269,8 @@ void Run::Log(const Target& target, const TargetResult& result) {
 
 ExitStatus Run::EndUnsent(ExitStatus status, const std::string& why) {
     Say(why);
-    if (!targets_.empty() && !options_.checkOnly) err_.Write("Nothing was sent.\n");
+    if (!targets_.empty() && !options_.checkOnly && !options_.convertOnly)
+        err_.Write("Nothing was sent.\n");
     summary_.error = why;
     TargetResult unsent;
     unsent.status = status;

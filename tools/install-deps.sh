@@ -23,16 +23,30 @@ windows_packages=(
   wine64 fonts-wine xvfb nsis googletest
 )
 
+# The arm64 build of the engine, the platform layer and brindlecast-send: the cross-compiler,
+# the user-mode emulator that runs its tests, and the :arm64 libraries it links (the headers
+# of the header-only ones are shared with the native build).
+arm64_packages=(
+  crossbuild-essential-arm64 qemu-user-static
+  libudev-dev:arm64 libssl-dev:arm64 libgtest-dev:arm64 libgmock-dev:arm64
+)
+
+sudo_cmd=()
+[ "$(id -u)" -eq 0 ] || sudo_cmd=(sudo)
+new_architecture=false
+if ! dpkg --print-foreign-architectures | grep -qx arm64; then
+  "${sudo_cmd[@]}" dpkg --add-architecture arm64
+  new_architecture=true
+fi
+
 missing=()
-for package in "${packages[@]}" "${windows_packages[@]}"; do
+for package in "${packages[@]}" "${windows_packages[@]}" "${arm64_packages[@]}"; do
   dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q 'install ok installed' ||
     missing+=("$package")
 done
-[ ${#missing[@]} -eq 0 ] && exit 0
+[ ${#missing[@]} -eq 0 ] && ! $new_architecture && exit 0
 
 echo "Installing: ${missing[*]}"
-sudo_cmd=()
-[ "$(id -u)" -eq 0 ] || sudo_cmd=(sudo)
 export DEBIAN_FRONTEND=noninteractive
 "${sudo_cmd[@]}" apt-get update -qq
 "${sudo_cmd[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"

@@ -66,10 +66,13 @@ TEST(CommandLine, HelpListsTheOptionsAndTheExitStatusesWithStatus0) {
         EXPECT_NE(parsed.standardOutput.find(part), std::string::npos) << part;
 }
 
-TEST(CommandLine, VersionIsTheProjectsWithStatus0) {
+TEST(CommandLine, VersionIsTheProjectsAndNamesTheLicenceWithStatus0) {
     const sender::ParsedCommandLine parsed = Parse({"--version"});
     EXPECT_EQ(parsed.exitCode, 0);
-    EXPECT_EQ(parsed.standardOutput, "brindlecast-send 1.0.0.2\n");
+    EXPECT_EQ(parsed.standardOutput,
+              "brindlecast-send 1.0.0.2\n"
+              "Free software under GPL-3.0-or-later (the GNU General Public License, version 3 "
+              "or later); there is no warranty.\n");
 }
 
 TEST(CommandLine, TargetsKeepTheDialogsSyntaxAnEmptyOneIncluded) {

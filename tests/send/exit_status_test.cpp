@@ -137,14 +137,13 @@ TEST(ExitStatusUnprivileged, ATargetWithoutPermissionFailsWithStatus1) {
     ::chmod(source.c_str(), 0644);
     ::chmod(device.c_str(), ::geteuid() == 0 ? 0644 : 0444);
     const std::string said = dir.Write("stderr.txt", "");
+    const testing_support::SendCommand send({source, device + ":"});
     ::chmod(said.c_str(), 0666);
     const int status = testing_support::RunUnprivileged([&] {
         const int quiet = ::open("/dev/null", O_WRONLY);
         ::dup2(quiet, STDOUT_FILENO);
         ::dup2(::open(said.c_str(), O_WRONLY), STDERR_FILENO);
-        const std::string target = device + ":";
-        ::execl(BRINDLECAST_SEND_EXECUTABLE, BRINDLECAST_SEND_EXECUTABLE, source.c_str(),
-                target.c_str(), static_cast<char*>(nullptr));
+        send.Exec();
         return 127;
     });
     EXPECT_EQ(status, 1);

@@ -12,7 +12,33 @@
 #include <string>
 #include <vector>
 
+// A cross build's tests run under an emulator, which must start the program too.
+#ifndef BRINDLECAST_TEST_EMULATOR
+#define BRINDLECAST_TEST_EMULATOR ""
+#endif
+
 namespace testing_support {
+
+// The words that run brindlecast-send with arguments, and argv pointing into them, made
+// before a fork: a forked child of a threaded test only calls exec.
+class SendCommand {
+  public:
+    explicit SendCommand(const std::vector<std::string>& arguments) {
+        if (*BRINDLECAST_TEST_EMULATOR) words_.push_back(BRINDLECAST_TEST_EMULATOR);
+        words_.push_back(BRINDLECAST_SEND_EXECUTABLE);
+        words_.insert(words_.end(), arguments.begin(), arguments.end());
+        for (std::string& word : words_) argv_.push_back(word.data());
+        argv_.push_back(nullptr);
+    }
+    SendCommand(const SendCommand&) = delete;
+    SendCommand& operator=(const SendCommand&) = delete;
+    // Returns only when the exec failed.
+    void Exec() const { ::execv(argv_[0], argv_.data()); }
+
+  private:
+    std::vector<std::string> words_;
+    std::vector<char*> argv_;
+};
 
 // What a finished run of brindlecast-send left.
 struct SendOutcome {
@@ -31,11 +57,7 @@ class SendProcess {
         int err[2];
         if (::pipe2(out, O_CLOEXEC) != 0 || ::pipe2(err, O_CLOEXEC) != 0)
             throw std::runtime_error("pipe failed");
-        std::vector<std::string> words = {BRINDLECAST_SEND_EXECUTABLE};
-        words.insert(words.end(), arguments.begin(), arguments.end());
-        std::vector<char*> argv;
-        for (std::string& word : words) argv.push_back(word.data());
-        argv.push_back(nullptr);
+        const SendCommand command(arguments);
         pid_ = ::fork();
         if (pid_ < 0) throw std::runtime_error("fork failed");
         if (pid_ == 0) {
@@ -43,7 +65,7 @@ class SendProcess {
             ::dup2(input, STDIN_FILENO);
             ::dup2(out[1], STDOUT_FILENO);
             ::dup2(standardError >= 0 ? standardError : err[1], STDERR_FILENO);
-            ::execv(argv[0], argv.data());
+            command.Exec();
             ::_exit(127);
         }
         ::close(out[1]);

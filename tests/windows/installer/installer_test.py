@@ -232,7 +232,7 @@ def check_installed(wine, state, mode, where, programs, version):
 def check_installed_sender(wine, folder, version):
     status, output, report = wine.run(folder + r"\brindlecast-send.exe", "--version")
     expected = f"brindlecast-send {version}"
-    check(status == 0 and output.strip() == expected,
+    check(status == 0 and output.splitlines()[:1] == [expected],
           f"the installed brindlecast-send --version: status {status}, output {output!r}, "
           f"not {expected!r}:\n{report}")
 
@@ -270,8 +270,9 @@ def check_sender_by_name(wine, scratch, version, found):
     lines = output.strip().splitlines()
     expected = [f"brindlecast-send {version}", "status=0"]
     if found:
-        check(lines == expected, f"brindlecast-send by name from a new prompt said {lines}, "
-              f"not {expected}:\n{report}")
+        check(lines[:1] + lines[-1:] == expected,
+              f"brindlecast-send by name from a new prompt said {lines}, whose first and last "
+              f"lines are not {expected}:\n{report}")
     else:
         # Wine's cmd says status 0 for a name it cannot find when PATH ends with a
         # separator: what tells is that the program did not run.

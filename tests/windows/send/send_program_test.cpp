@@ -41,7 +41,8 @@ class SendProgram : public testing::Test {
 TEST_F(SendProgram, VersionIsTheProjects) {
     const auto outcome = RunSend({"--version"});
     EXPECT_EQ(outcome.status, 0u);
-    EXPECT_EQ(outcome.out, "brindlecast-send 1.0.0.2\r\n");
+    EXPECT_EQ(outcome.out.substr(0, outcome.out.find('\n') + 1), "brindlecast-send 1.0.0.2\r\n");
+    EXPECT_NE(outcome.out.find("GPL-3.0-or-later"), std::string::npos) << outcome.out;
 }
 
 // What Explorer's properties show of a program.
@@ -75,7 +76,9 @@ TEST_F(SendProgram, CarriesTheDialogsVersionBlockWithADescriptionOfItsOwn) {
     EXPECT_EQ(sender.productName, dialog.productName);
     EXPECT_EQ(sender.productName, "Brindlecast");
     EXPECT_EQ(sender.description, "Brindlecast command-line sender");
-    EXPECT_EQ(RunSend({"--version"}).out, "brindlecast-send " + sender.fileVersion + "\r\n");
+    const std::string version = RunSend({"--version"}).out;
+    EXPECT_EQ(version.substr(0, version.find('\n') + 1),
+              "brindlecast-send " + sender.fileVersion + "\r\n");
 }
 
 // Human-readable lines end as Windows text does; JSON lines and the stream stay as they are.

@@ -1,0 +1,13 @@
+#pragma once
+
+#include <string>
+
+#include <srecord/input.h>
+
+namespace conversion {
+
+// A reader of srecord's library for the format of that name (one of FormatNames() other
+// than "elf"), over the file at path.
+srecord::input::pointer OpenReader(const std::string& format, const std::string& path);
+
+}  // namespace conversion

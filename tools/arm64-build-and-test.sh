@@ -1,0 +1,22 @@
+#!/usr/bin/env bash
+# Cross-builds the engine, the platform layer and brindlecast-send for 64-bit Arm Linux into
+# build-arm64/ (Debian's crossbuild-essential-arm64 and the :arm64 development packages that
+# tools/install-deps.sh installs), runs their tests under qemu-aarch64-static through CTest,
+# and makes and judges build-arm64/brindlecast-send_VERSION_arm64.deb. Arguments go to CTest.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+jobs=$(nproc)
+
+cmake -S . -B build-arm64 -DCMAKE_TOOLCHAIN_FILE=cmake/aarch64-linux-gnu.cmake \
+  -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBRINDLECAST_BUILD_UI=OFF -DBRINDLECAST_BUILD_BENCH=OFF \
+  >/dev/null
+cmake --build build-arm64 -j "$jobs"
+
+# QEMU 7.2's user mode has no TCGETS2/TCSETS2, through which serial lines get any speed, so
+# the tests that open a serial line with its settings cannot run under it; they run natively
+# in build/ on every architecture that has the call.
+not_under_qemu='^(posix\.SerialSettingsTest\.|send\.DeviceOptions\.ASerialLineRunsAtTheSpeed)'
+ctest --test-dir build-arm64 --output-on-failure -j "$jobs" --timeout 300 \
+  -E "$not_under_qemu" "$@"
+
+./tools/check-package.sh build-arm64 arm64
