@@ -67,9 +67,9 @@ bool DeviceFile::IsPlainFile() const {
 }
 
 void DeviceFile::OpenHandle(bool overlapped) {
-    // Shared with no one; overlapped, so that every wait is bounded and keeps the window
-    // alive. Windows lets any handle to a serial port ask for the port's state and queues;
-    // Wine asks for read access for that too.
+    // Shared with no one; overlapped unless it is a plain file, so that every wait is bounded
+    // and keeps the window alive. Windows lets any handle to a serial port ask for the port's
+    // state and queues; Wine asks for read access for that too.
     const bool reads = readsAnswers_ || IsSerialPortName(path_);
     const DWORD access = GENERIC_WRITE | (reads ? GENERIC_READ : 0);
     const DWORD flags = FILE_ATTRIBUTE_NORMAL | (overlapped ? FILE_FLAG_OVERLAPPED : 0);
