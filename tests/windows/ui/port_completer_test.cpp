@@ -1,17 +1,15 @@
 // The Target box's list of ports under the Win32 half: what typing a prefix offers, how a
 // port is chosen by keyboard and mouse, text no port starts with taken as typed, and the list
 // read again when the box gains the focus.
-#include "platform/ui/port_completer.h"
-
 #include <gtest/gtest.h>
 #include <windows.h>
 
 #include <chrono>
-#include <memory>
 #include <string>
 #include <vector>
 
 #include "dialog_windows.h"
+#include "tests/support/injected_ports.h"
 #include "ui/c_download_dlg.h"
 #include "user_input.h"
 #include "window_script.h"
@@ -19,6 +17,7 @@
 namespace {
 
 using platform::PortInfo;
+using testing_support::InjectedPorts;
 using windows_ui_test::MainWindows;
 using windows_ui_test::PostKey;
 using windows_ui_test::TextOfControl;
@@ -30,21 +29,6 @@ PortInfo Port(std::string name, std::string friendlyName) {
     port.friendlyName = std::move(friendlyName);
     return port;
 }
-
-// Offers the test's own ports to every completer while it lives; the ports can change.
-class InjectedPorts {
-  public:
-    explicit InjectedPorts(std::vector<PortInfo> ports)
-        : ports_(std::make_shared<std::vector<PortInfo>>(std::move(ports))),
-          previous_(platform::SetPortListSource([ports = ports_] { return *ports; })) {}
-    ~InjectedPorts() { platform::SetPortListSource(std::move(previous_)); }
-
-    void Add(PortInfo port) { ports_->push_back(std::move(port)); }
-
-  private:
-    std::shared_ptr<std::vector<PortInfo>> ports_;
-    platform::PortListSource previous_;
-};
 
 // The drop-down list the box shows, waited for at most a few seconds; null when none is up.
 HWND ShownList(const WindowScript& script, std::chrono::milliseconds limit) {
