@@ -2,7 +2,7 @@
 # Installs what is missing, builds, and runs every test through CTest: the normal build
 # in build/, then the engine's tests again under AddressSanitizer and
 # UndefinedBehaviorSanitizer in build-sanitize/, then the arm64 build under QEMU in
-# build-arm64/, then the Windows build under Wine in build-windows/.
+# build-arm64/, and beside them all the Windows build under Wine in build-windows/.
 set -euo pipefail
 cd "$(dirname "$0")"
 ./tools/install-deps.sh
@@ -11,6 +11,23 @@ jobs=$(nproc)
 cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBRINDLECAST_SANITIZE=OFF \
   -DBRINDLECAST_BUILD_UI=ON -DBRINDLECAST_BUILD_BENCH=ON >/dev/null
 cmake --build build -j "$jobs"
+
+# The Windows tests take turns in one Wine server and so use about one processor for most of
+# their time: the Windows build and its tests go on beside the Linux steps, in a process group
+# of their own that is ended with this script, and their output is shown once they are done.
+mkdir -p build-windows
+windows_log=build-windows/test.log
+echo "test.sh: the Windows build and tests run beside the Linux steps; output in $windows_log"
+setsid ./tools/windows-build-and-test.sh >"$windows_log" 2>&1 </dev/null &
+windows_pid=$!
+stop_windows() {
+  if kill -0 "$windows_pid" 2>/dev/null; then
+    kill -TERM -- "-$windows_pid" 2>/dev/null || true
+    wait "$windows_pid" 2>/dev/null || true
+  fi
+}
+trap stop_windows EXIT
+
 QT_QPA_PLATFORM=offscreen ctest --test-dir build --output-on-failure -j "$jobs" --timeout 300
 
 # The Debian packages: built, judged by lintian, installed, run and removed again.
@@ -29,4 +46,7 @@ ctest --test-dir build-sanitize --output-on-failure -j "$jobs" --timeout 300
 ./tools/arm64-build-and-test.sh
 
 # The Windows cross-build and its tests under Wine, in a Wine prefix of the build's own.
-./tools/windows-build-and-test.sh
+windows_status=0
+wait "$windows_pid" || windows_status=$?
+cat "$windows_log"
+exit "$windows_status"

@@ -114,8 +114,13 @@ Options Parse(int argc, char** argv) {
 // Runs that take seconds each vary less, so fewer pairs give as steady a median.
 int LongRunRepeats(const Options& options) { return std::max(1, (options.repeats + 1) / 2); }
 
+// Runs that take milliseconds vary most, from the scheduler alone, and cost little: three
+// times the pairs.
+int ShortRunRepeats(const Options& options) { return 3 * options.repeats; }
+
 int RepeatsFor(const Options& options, std::uint64_t bytes) {
-    return bytes >= 64 * kMiB ? LongRunRepeats(options) : options.repeats;
+    if (bytes >= 64 * kMiB) return LongRunRepeats(options);
+    return bytes <= 4 * kMiB ? ShortRunRepeats(options) : options.repeats;
 }
 
 // A long run prints nothing else until its table, so it says what it is doing meanwhile.
@@ -227,15 +232,40 @@ void BenchMemory(ResultTable& table, const Options& options, const Sizes& sizes,
                  2 * lineMiB + kMemoryAllowanceMiB);
 }
 
+// A size in whole GiB where it is one, such as "1GiB", for a figure's name.
+std::string GiBNameLabel(std::uint64_t bytes) {
+    constexpr std::uint64_t kGiB = kMiB << 10;
+    return bytes % kGiB == 0 ? std::to_string(bytes / kGiB) + "GiB" : NameLabel(bytes);
+}
+
+// brindlecast-send --check-only on one processor over a file of bytes, written for it and
+// removed afterwards, since it is large.
+void BenchCheckOnOneCore(ResultTable& table, const Options& options,
+                         const bench::CliPrograms& programs, const testing_support::TempDir& dir,
+                         std::uint64_t bytes) {
+    const std::string path = dir.File("check-" + NameLabel(bytes) + ".hex");
+    SourceGenerator::WriteSRecords(path, bytes);
+    Announce("brindlecast-send --check-only on one processor, " + SizeLabel(bytes));
+    const double seconds = bench::TimeCheckOnlyOnOneCore(programs, path, LongRunRepeats(options));
+    const double fileMiB = static_cast<double>(std::filesystem::file_size(path)) / kMiB;
+    std::filesystem::remove(path);
+    table.AddThroughput("check_one_core_" + GiBNameLabel(bytes) + "_MiBps",
+                        "brindlecast-send --check-only, one processor", SizeLabel(bytes),
+                        fileMiB / seconds, bench::kMinimumCheckOneCoreMiBps);
+}
+
 // brindlecast-send as a whole process: against the dialog's procedure in a process of its
-// own, the cost of its check, eight targets at once, and its check against srec_info's.
+// own, the cost of its check, eight targets at once, its check against srec_info's, and its
+// check alone on one processor over wholeBytes.
 void BenchCli(ResultTable& table, const Options& options, const BenchSource& source,
-              const BenchSource& large) {
+              const BenchSource& large, const testing_support::TempDir& dir,
+              std::uint64_t wholeBytes) {
     const bench::CliPrograms programs{BRINDLECAST_SEND_PROGRAM,
                                       SiblingProgram("brindlecast_procedure_send")};
     const double mib = source.FramedMiB();
     Announce("brindlecast-send, network, " + source.label);
-    const PairedTiming cli = bench::TimeCliNetwork(programs, source, options.repeats);
+    // Two processes started per pair make this figure the noisiest: twice the pairs.
+    const PairedTiming cli = bench::TimeCliNetwork(programs, source, 2 * options.repeats);
     table.AddRatio("cli_network_" + source.name, "brindlecast-send (process), network",
                    source.label, mib / cli.firstSeconds, mib / cli.secondSeconds,
                    cli.secondOverFirst, bench::kCliMinimumRatio);
@@ -265,6 +295,7 @@ void BenchCli(ResultTable& table, const Options& options, const BenchSource& sou
                    "brindlecast-send --check-only, srec_info as baseline", large.label,
                    fileMiB / check.firstSeconds, fileMiB / check.secondSeconds,
                    check.secondOverFirst, bench::kMinimumCheckVsSrecInfo);
+    BenchCheckOnOneCore(table, options, programs, dir, wholeBytes);
 }
 
 // Slow devices through brindlecast-send: a paced send's time against the delays it asked
@@ -320,7 +351,8 @@ int main(int argc, char** argv) {
             Announce("memory");
             BenchMemory(table, options, sizes, dir);
         }
-        if (options.Wants("cli")) BenchCli(table, options, flash[1], flash[2]);
+        if (options.Wants("cli"))
+            BenchCli(table, options, flash[1], flash[2], dir, sizes.memoryLines);
         if (options.Wants("dialog")) {
             Announce("the dialog");
             bench::BenchDialog(table, flash[1], LongRunRepeats(options));

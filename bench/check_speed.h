@@ -18,7 +18,7 @@ struct CheckSpeed {
 };
 
 // The target for Ratio() over a 128 MiB file.
-inline constexpr double kMinimumCheckVsSrecInfo = 10;
+inline constexpr double kMinimumCheckVsSrecInfo = 60;
 
 // Times srec_info, a process per run, and CheckSource in this process over the S-record file
 // at path: each once untimed, then the median of its repeats. Raises std::runtime_error when

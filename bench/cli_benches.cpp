@@ -6,6 +6,7 @@
 
 #include "bench/byte_counting_receiver.h"
 #include "bench/child_run.h"
+#include "bench/one_core.h"
 #include "bench/transfer_check.h"
 
 namespace bench {
@@ -84,9 +85,10 @@ PairedTiming TimeFanout(const CliPrograms& programs, const BenchSource& source, 
     const Receivers owned = MakeReceivers(targets);
     const Targets all = AllOf(owned);
     const Targets first = {all.front()};
+    // Side by side on every processor: how the targets share the machine is what is measured.
     return TimePaired(
         repeats, [&] { RunSend(programs, source, first); }, [&] { RunSend(programs, source, all); },
-        [&] { ExpectStream(all, source); });
+        [&] { ExpectStream(all, source); }, Measure::kWallTime);
 }
 
 PairedTiming TimeCheckOnly(const CliPrograms& programs, const BenchSource& source, int repeats) {
@@ -98,6 +100,11 @@ PairedTiming TimeCheckOnly(const CliPrograms& programs, const BenchSource& sourc
         [&] {
             RunChild({"srec_info", source.path}, kRunBound);
         });
+}
+
+double TimeCheckOnlyOnOneCore(const CliPrograms& programs, const std::string& path, int repeats) {
+    const OneCore pinned;
+    return TimeMedian(repeats, [&] { RunChild({programs.send, "--check-only", path}, kRunBound); });
 }
 
 }  // namespace bench

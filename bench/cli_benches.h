@@ -30,4 +30,8 @@ PairedTiming TimeFanout(const CliPrograms& programs, const BenchSource& source, 
 // brindlecast-send --check-only (first) against srec_info (second) over the same file.
 PairedTiming TimeCheckOnly(const CliPrograms& programs, const BenchSource& source, int repeats);
 
+// The median time of brindlecast-send --check-only over the file at path, run on one
+// processor.
+double TimeCheckOnlyOnOneCore(const CliPrograms& programs, const std::string& path, int repeats);
+
 }  // namespace bench

@@ -152,8 +152,10 @@ class Fanout20 {
 
 PairedTiming TimeLabFanout(const std::string& sendProgram, const BenchSource& source, int repeats) {
     Fanout20 fanout(sendProgram, source);
-    const PairedTiming timing = TimePaired(
-        repeats, [&] { fanout.All(); }, [&] { fanout.One(); }, [&] { fanout.CheckLatest(); });
+    const PairedTiming timing =
+        TimePaired(
+            repeats, [&] { fanout.All(); }, [&] { fanout.One(); }, [&] { fanout.CheckLatest(); },
+            Measure::kWallTime);
     fanout.CheckLatest();
     return timing;
 }
@@ -163,7 +165,7 @@ LabRoundTripTimings TimeLabRoundTrip50(const BenchSource& source, int repeats) {
     const auto check = [&] { link.CheckLatest(); };
     LabRoundTripTimings timings;
     timings.programAgainstBulk = TimePaired(
-        repeats, [&] { link.Program(); }, [&] { link.Bulk(); }, check);
+        repeats, [&] { link.Program(); }, [&] { link.Bulk(); }, check, Measure::kWallTime);
     timings.perWriteSeconds = TimeMedian(
         repeats, [&] { link.PerWrite(); }, check);
     link.CheckLatest();

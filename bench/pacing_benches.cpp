@@ -44,6 +44,7 @@ PairedTiming TimeExpectRoundTrip(const std::string& sendProgram, const std::stri
                                  const BenchSource& source, int repeats) {
     AnsweringDevice device;
     const std::string port = std::to_string(device.Port());
+    // Each line waits for the device's answer: the round trips decide, on the clock.
     return TimePaired(
         repeats,
         [&] {
@@ -52,7 +53,8 @@ PairedTiming TimeExpectRoundTrip(const std::string& sendProgram, const std::stri
         },
         [&] {
             RunChild({floorProgram, port, source.path}, kRunBound);
-        });
+        },
+        {}, Measure::kWallTime);
 }
 
 }  // namespace bench

@@ -1,20 +1,55 @@
 #include "bench/paired_timer.h"
 
+#include <sys/resource.h>
+
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <vector>
+
+#include "bench/cpu_pinning.h"
 
 namespace bench {
 
 namespace {
 
-double Seconds(const std::function<void()>& candidate, const std::function<void()>& prepare) {
+struct Spent {
+    double wall = 0;
+    double processor = 0;
+
+    double By(Measure measure) const { return measure == Measure::kWallTime ? wall : processor; }
+};
+
+double Seconds(const timeval& time) {
+    return static_cast<double>(time.tv_sec) + static_cast<double>(time.tv_usec) / 1e6;
+}
+
+// User and system time of this process's threads and of its children that have been waited
+// for.
+double ProcessorSeconds() {
+    double total = 0;
+    for (int who : {RUSAGE_SELF, RUSAGE_CHILDREN}) {
+        rusage usage{};
+        ::getrusage(who, &usage);
+        total += Seconds(usage.ru_utime) + Seconds(usage.ru_stime);
+    }
+    return total;
+}
+
+Spent Run(const std::function<void()>& candidate, const std::function<void()>& prepare) {
     if (prepare) prepare();
+    const double processorBefore = ProcessorSeconds();
     const auto start = std::chrono::steady_clock::now();
     candidate();
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    const auto end = std::chrono::steady_clock::now();
+    return {std::chrono::duration<double>(end - start).count(),
+            ProcessorSeconds() - processorBefore};
+}
+
+double Seconds(const std::function<void()>& candidate, const std::function<void()>& prepare) {
+    return Run(candidate, prepare).wall;
 }
 
 double Median(std::vector<double> values) {
@@ -28,27 +63,32 @@ bool Verbose() { return std::getenv("BRINDLECAST_BENCH_VERBOSE") != nullptr; }
 }  // namespace
 
 PairedTiming TimePaired(int repeats, const std::function<void()>& first,
-                        const std::function<void()>& second, const std::function<void()>& prepare) {
-    Seconds(first, prepare);
-    Seconds(second, prepare);
+                        const std::function<void()>& second, const std::function<void()>& prepare,
+                        Measure measure) {
+    std::unique_ptr<CpuPinning> pinned;
+    if (measure == Measure::kProcessorTime) pinned = std::make_unique<CpuPinning>();
+    Run(first, prepare);
+    Run(second, prepare);
     std::vector<double> firstTimes;
     std::vector<double> secondTimes;
     std::vector<double> ratios;
     for (int pair = 0; pair < std::max(repeats, 1); ++pair) {
-        double firstTime = 0;
-        double secondTime = 0;
+        Spent firstTime;
+        Spent secondTime;
         if (pair % 2 == 0) {
-            firstTime = Seconds(first, prepare);
-            secondTime = Seconds(second, prepare);
+            firstTime = Run(first, prepare);
+            secondTime = Run(second, prepare);
         } else {
-            secondTime = Seconds(second, prepare);
-            firstTime = Seconds(first, prepare);
+            secondTime = Run(second, prepare);
+            firstTime = Run(first, prepare);
         }
         if (Verbose())
-            std::fprintf(stderr, "  pair %d: %.4f s, %.4f s\n", pair, firstTime, secondTime);
-        firstTimes.push_back(firstTime);
-        secondTimes.push_back(secondTime);
-        ratios.push_back(secondTime / firstTime);
+            std::fprintf(stderr, "  pair %d: %.4f s, %.4f s on the clock; %.4f s, %.4f s CPU\n",
+                         pair, firstTime.wall, secondTime.wall, firstTime.processor,
+                         secondTime.processor);
+        firstTimes.push_back(firstTime.wall);
+        secondTimes.push_back(secondTime.wall);
+        ratios.push_back(secondTime.By(measure) / firstTime.By(measure));
     }
     return {Median(firstTimes), Median(secondTimes), Median(ratios)};
 }

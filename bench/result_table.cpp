@@ -41,6 +41,20 @@ void ResultTable::AddRatio(const std::string& name, const std::string& what,
     Add(std::move(row), ratio >= minimum);
 }
 
+void ResultTable::AddThroughput(const std::string& name, const std::string& what,
+                                const std::string& size, double MiBps, double minimumMiBps) {
+    Row row;
+    row.kind = Kind::Ratio;
+    row.name = name;
+    row.what = what;
+    row.size = size;
+    row.program = Format("%.1f", MiBps);
+    row.figure = Format("%.1f", MiBps);
+    row.target = Format(">= %.0f", minimumMiBps);
+    row.value = MiBps;
+    Add(std::move(row), MiBps >= minimumMiBps);
+}
+
 void ResultTable::AddRange(const std::string& name, const std::string& what, double value,
                            double low, double high) {
     Row row;

@@ -17,6 +17,9 @@ class ResultTable {
     // A throughput ratio program/floor that must reach minimum.
     void AddRatio(const std::string& name, const std::string& what, const std::string& size,
                   double programMiBps, double floorMiBps, double ratio, double minimum);
+    // A throughput that must reach minimumMiBps.
+    void AddThroughput(const std::string& name, const std::string& what, const std::string& size,
+                       double MiBps, double minimumMiBps);
     // A figure that must lie within [low, high].
     void AddRange(const std::string& name, const std::string& what, double value, double low,
                   double high);

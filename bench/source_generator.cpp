@@ -1,5 +1,6 @@
 #include "bench/source_generator.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 #include <stdexcept>
@@ -79,12 +80,15 @@ void AppendS3Record(std::string& text, std::uint32_t address, std::uint64_t firs
 
 std::uint64_t SourceGenerator::WriteSRecords(const std::string& path, std::uint64_t bytes) {
     ChunkedFile file(path);
-    const std::uint64_t records = bytes / kRecordLineBytes;
+    static constexpr char kTermination[] = "S70500000000FA\r\n";
+    const std::uint64_t room = bytes > sizeof kTermination ? bytes - (sizeof kTermination - 1) : 0;
+    const std::uint64_t records = std::max<std::uint64_t>(room / kRecordLineBytes, 1);
     for (std::uint64_t record = 0; record < records; ++record) {
         AppendS3Record(file.Chunk(), static_cast<std::uint32_t>(record * kDataBytesPerRecord),
                        record * kDataBytesPerRecord);
         file.FlushIfFull();
     }
+    file.Chunk() += kTermination;
     return file.Finish();
 }
 

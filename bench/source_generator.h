@@ -13,7 +13,8 @@ class SourceGenerator {
     static constexpr std::uint64_t kRecordLineBytes = 80;
 
     // S3 records of 32 data bytes at rising addresses, 78 characters and CR LF each, as many
-    // as fit in bytes. Returns the file's size.
+    // as fit in bytes with the S7 termination record after them (one at least). Returns the
+    // file's size.
     static std::uint64_t WriteSRecords(const std::string& path, std::uint64_t bytes);
 
     // Lines of comma-separated decimal bytes with LF line ends, about bytes in all.

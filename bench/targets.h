@@ -16,6 +16,9 @@ inline constexpr double kCheckCostMinimumRatio = 0.97;
 inline constexpr int kFanoutTargets = 8;
 inline constexpr double kFanoutMinimumRatio = 0.6;
 
+// What brindlecast-send --check-only must read a second on one processor, in MiB.
+inline constexpr double kMinimumCheckOneCoreMiBps = 1000;
+
 // A paced send may take no more than a twentieth longer than its delays and its unpaced time.
 inline constexpr double kMinimumPacingRatio = 0.95;
 

@@ -20,7 +20,11 @@ OpenedDestination OpenNetwork(const std::string& host, const TransferSettings& s
     if (!network->Create()) return SocketFailure(SocketStep::Create, network->LastError());
     if (!network->SetKeepAlive())
         return SocketFailure(SocketStep::SetKeepAlive, network->LastError());
-    if (!network->Connect(host)) return SocketFailure(SocketStep::Connect, network->LastError());
+    if (!network->Connect(host)) {
+        OpenedDestination failed = SocketFailure(SocketStep::Connect, network->LastError());
+        failed.failedAddress = network->LastAddress();
+        return failed;
+    }
     OpenedDestination opened;
     opened.stream = std::move(network);
     return opened;

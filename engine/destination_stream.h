@@ -22,10 +22,18 @@ class DestinationStream {
     // Returns once the device has everything: a network device has acknowledged every
     // byte. Raises when it cannot be sure of that.
     virtual void Close() = 0;
+    // Ends a transfer that failed or was given up. A network connection is reset, so that
+    // the device never takes what it got for a whole stream; any other is closed as Close
+    // does.
+    virtual void Abandon() { Close(); }
 
     // The bytes handed on that the device has not acknowledged yet, where the system can
     // tell; a local device has taken whatever was handed on.
     virtual std::optional<std::uint64_t> Unacknowledged() const { return std::nullopt; }
+
+    // Every byte handed on so far, those of a write that failed part-way included, where the
+    // stream counts them.
+    virtual std::optional<std::uint64_t> HandedOn() const { return std::nullopt; }
 
     // Reads what the device answered, waiting at most timeout; 0 when nothing came. Only a
     // stream opened to read answers can; any other raises std::logic_error.

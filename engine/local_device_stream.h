@@ -28,6 +28,7 @@ class LocalDeviceStream : public DestinationStream {
     void Flush() override { device_->Flush(); }
     void Close() override { device_->Close(); }
     bool WritesTo(const std::string& path) const override { return device_->IsSameFileAs(path); }
+    std::optional<std::uint64_t> HandedOn() const override { return device_->Written(); }
 
   private:
     LocalDeviceStream(const std::string& path, platform::WaitLimits limits,

@@ -25,17 +25,21 @@ class NetworkStream : public DestinationStream {
     [[nodiscard]] bool SetKeepAlive() { return socket_->SetKeepAlive(); }
     [[nodiscard]] bool Connect(const std::string& host) { return socket_->Connect(host, port_); }
     int LastError() const { return socket_->LastError(); }
+    // The address that the failed Connect tried last.
+    std::string LastAddress() const { return socket_->LastAddress(); }
 
     void Write(const char* bytes, size_t count) override { socket_->SendAll(bytes, count); }
     // Write returns only once every byte is with the system, so nothing is left to push.
     void Flush() override {}
     void Close() override { socket_->CloseGracefully(); }
+    void Abandon() override { socket_->Abort(); }
     size_t Receive(char* buffer, size_t capacity, std::chrono::milliseconds timeout) override {
         return socket_->Receive(buffer, capacity, timeout);
     }
     std::optional<std::uint64_t> Unacknowledged() const override {
         return socket_->Unacknowledged();
     }
+    std::optional<std::uint64_t> HandedOn() const override { return socket_->HandedOver(); }
 
   private:
     std::uint16_t port_;

@@ -74,7 +74,7 @@ void PacedStream::Close() {
             FinishRecord();
         } catch (...) {
             try {
-                inner_->Close();
+                inner_->Abandon();
             } catch (const platform::FileError&) {
                 // the failure that ended the pacing is the one to report
             }

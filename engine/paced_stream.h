@@ -27,10 +27,12 @@ class PacedStream : public DestinationStream {
     }
     // Finishes the last record's pacing, then closes.
     void Close() override;
+    void Abandon() override { inner_->Abandon(); }
     bool WritesTo(const std::string& path) const override { return inner_->WritesTo(path); }
     std::optional<std::uint64_t> Unacknowledged() const override {
         return inner_->Unacknowledged();
     }
+    std::optional<std::uint64_t> HandedOn() const override { return inner_->HandedOn(); }
 
   private:
     void FinishRecord();

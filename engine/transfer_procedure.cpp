@@ -4,6 +4,7 @@
 #include "engine/destination_resolver.h"
 #include "engine/download_stream_writer.h"
 #include "engine/file_kind.h"
+#include "engine/guarded_source.h"
 #include "engine/socket_error_reporter.h"
 #include "engine/source_sender.h"
 #include "platform/file_error.h"
@@ -21,7 +22,7 @@ namespace {
 // After a failure that has been reported, a failing close would only repeat it.
 void CloseAfterReportedFailure(DestinationStream& stream) {
     try {
-        stream.Close();
+        stream.Abandon();
     } catch (const FileError&) {
     }
 }
@@ -85,14 +86,14 @@ void TransferProcedure::Run(const std::string& targetText, const std::string& fi
     if (fileText.empty()) {
         ui.ShowMessage("Must provide a file name", false);
         ui.EnableDone(true);
-        stream->Close();
+        stream->Abandon();
         return;
     }
     const std::optional<FileKind> kind = KindOf(fileText);
     if (!kind) {
         ui.ShowMessage("File Has no extension?\n", true);
         ui.EnableDone(true);
-        stream->Close();
+        stream->Abandon();
         return;
     }
 
@@ -126,8 +127,10 @@ void TransferProcedure::Run(const std::string& targetText, const std::string& fi
     }
 
     std::unique_ptr<platform::SourceFile> source;
+    std::optional<platform::SourceStamp> opened;
     try {
         source = std::make_unique<platform::SourceFile>(fileText, settings_.readBufferSize);
+        opened = source->Bytes().Stamp();
     } catch (const FileError& error) {
         ui.ShowMessage("File could not be opened \n" + CauseText(error.Cause()), true);
         ui.EnableDone(true);
@@ -136,7 +139,10 @@ void TransferProcedure::Run(const std::string& targetText, const std::string& fi
     }
 
     ProgressBarObserver progress(ui, source->Size());
-    SendAfterHeader(writer, source->Lines(), progress);
+    // What goes out must be the file as it was opened, whoever writes to it meanwhile.
+    GuardedSource guarded(source->Bytes(), opened);
+    platform::LineReader lines(guarded, settings_.readBufferSize);
+    SendAfterHeader(writer, lines, progress);
     source->Close();
     stream->Close();
     ui.EnableDone(true);

@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -10,11 +11,11 @@
 
 namespace platform {
 
-// A local device or existing file opened for writing: never created, never truncated,
-// written from its first byte, and held so that no other program may open it meanwhile. A
-// serial line is put into raw output, and given the line settings asked for, for the time
-// it is open. Every write but a regular file's waits within the stall bound, calling the
-// blocking hook.
+// A local device or existing file opened for writing: never created, written from its first
+// byte, a regular file cut to what was written once it is closed after a write, and held so that no
+// other program may open it meanwhile. A serial line is put into raw output, and given the line
+// settings asked for, for the time it is open. Every write but a regular file's waits within the
+// stall bound, calling the blocking hook.
 class LocalDevice {
   public:
     virtual ~LocalDevice() = default;
@@ -35,6 +36,10 @@ class LocalDevice {
 
     // Whether path names the very file this writes to, by any name or link.
     virtual bool IsSameFileAs(const std::string& path) const = 0;
+
+    // Every byte handed on to the device so far, those of a write that failed part-way
+    // included.
+    virtual std::uint64_t Written() const = 0;
 };
 
 // Opens name, a device name (see DevicePathFor) or a path. Raises a FileError when it

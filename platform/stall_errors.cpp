@@ -36,4 +36,11 @@ FileError NothingAcknowledgedError(const std::string& path, std::optional<std::u
                          "may have stopped.");
 }
 
+FileError ResetAfterEveryByteAcknowledged(const std::string& path, int errorNumber) {
+    return FileError(FileErrorCause::HardIO, path, errorNumber,
+                     "The device reset the connection after it had acknowledged every byte of "
+                     "the stream; it may have refused the download or failed while storing it. "
+                     "Check the device's own report before relying on it.");
+}
+
 }  // namespace platform

@@ -24,4 +24,8 @@ FileError LineStalled(const std::string& path, int errorNumber);
 FileError NothingAcknowledgedError(const std::string& path, std::optional<std::uint64_t> bytes,
                                    std::chrono::milliseconds stall, int errorNumber);
 
+// A device that reset the connection while it was closed, after it had acknowledged every
+// byte of the stream.
+FileError ResetAfterEveryByteAcknowledged(const std::string& path, int errorNumber);
+
 }  // namespace platform

@@ -25,12 +25,16 @@ constexpr char kLicence[] =
 #ifdef _WIN32
 #define BRINDLECAST_DEFAULT_DEVICE "LPT1"
 #define BRINDLECAST_DEVICE_EXAMPLES "COM1:, COM12:, LPT2:, C:\\lab\\out.bin:"
-#define BRINDLECAST_STOP_REQUESTS "Ctrl-C, Ctrl-Break or the console closing"
+#define BRINDLECAST_STOP_REQUESTS                                                 \
+    "  130  interrupted by Ctrl-C (what was sent is reported); 149 Ctrl-Break,\n" \
+    "       143 the console closing: 128 + the C runtime's number for it\n"
 #else
 #define BRINDLECAST_DEFAULT_DEVICE "LPT1 (/dev/lp0)"
 #define BRINDLECAST_DEVICE_EXAMPLES \
     "COM1: (/dev/ttyS0), LPT2: (/dev/lp1), /dev/ttyUSB0:, /tmp/out.bin:"
-#define BRINDLECAST_STOP_REQUESTS "SIGINT or SIGTERM"
+#define BRINDLECAST_STOP_REQUESTS                                                          \
+    "  130  interrupted by SIGINT (what was sent is reported); 129 SIGHUP, 131 SIGQUIT,\n" \
+    "       143 SIGTERM: 128 + the signal's number\n"
 #endif
 
 constexpr char kFooter[] =
@@ -50,8 +54,7 @@ constexpr char kFooter[] =
     "       output or log file could not be written\n"
     "  2    usage error\n"
     "  3    the check refused the file (nothing sent)\n"
-    "  4    the source could not be opened or read (nothing sent)\n"
-    "  130  interrupted by " BRINDLECAST_STOP_REQUESTS " (what was sent is reported)\n";
+    "  4    the source could not be opened or read (nothing sent)\n" BRINDLECAST_STOP_REQUESTS;
 #undef BRINDLECAST_DEFAULT_DEVICE
 #undef BRINDLECAST_STOP_REQUESTS
 #undef BRINDLECAST_DEVICE_EXAMPLES
@@ -246,6 +249,9 @@ void Describe(CLI::App& app, Options& options, RawOptions& raw) {
     CLI::Option* noCheck =
         app.add_flag("--no-check", options.noCheck, "send without checking the file first");
     checkOnly->excludes(noCheck)->excludes(output);
+    app.add_flag("--strict", options.strict,
+                 "refuse the file for a warning of the check too, not only for an error")
+        ->excludes(noCheck);
     app.add_flag("-q,--quiet", raw.quiet, "print errors only");
     app.add_flag("-v,--verbose", raw.verbose,
                  "also print the check's summary and where each target resolved to");

@@ -29,6 +29,8 @@ struct Options {
     std::optional<std::string> output;
     bool checkOnly = false;
     bool noCheck = false;
+    // The check refuses the file for its warnings too.
+    bool strict = false;
     bool json = false;
     Verbosity verbosity = Verbosity::Normal;
     std::optional<std::string> logPath;

@@ -20,15 +20,15 @@ std::string Seconds(std::chrono::milliseconds time) {
     return std::to_string(count) + " ms";
 }
 
-// The text the dialog would show for the code, or the code's own number where it has none.
+// The text the dialog would show for the code, or the system's words for it where it has none.
 std::string SocketText(int socketError) {
     const char* text = engine::SocketErrorReporter::TextFor(socketError);
     if (std::strcmp(text, engine::SocketErrorReporter::TextFor(-1)) != 0) return text;
-    return "socket error " + std::to_string(socketError) + ".";
+    return platform::SocketErrorText(socketError) + ".";
 }
 
-std::string ConnectText(const std::string& host, const std::string& where, int socketError,
-                        std::chrono::milliseconds connectTimeout) {
+std::string ConnectText(const std::string& host, const std::string& where, std::uint16_t port,
+                        int socketError, std::chrono::milliseconds connectTimeout) {
     switch (socketError) {
         case kConnectionRefused:
             return "The connection to " + where +
@@ -55,6 +55,12 @@ std::string ConnectText(const std::string& host, const std::string& where, int s
             return where +
                    " cannot be reached: there is no route to it. Check the network "
                    "connection and the address.";
+        case platform::wsa::kRefusedOnTheWay:
+            return "The connection to " + where +
+                   " was refused by the device or by a firewall on the way, which answered "
+                   "that it is not allowed. Check the device's and the network's firewall "
+                   "rules for port " +
+                   std::to_string(port) + ".";
         case kAccessDenied:
             return "The system does not allow connecting to " + where + ".";
         default:
@@ -64,9 +70,12 @@ std::string ConnectText(const std::string& host, const std::string& where, int s
 
 }  // namespace
 
-std::string ConnectFailureText(const std::string& host, std::uint16_t port, engine::SocketStep step,
-                               int socketError, std::chrono::milliseconds connectTimeout) {
-    const std::string where = host + " port " + std::to_string(port);
+std::string ConnectFailureText(const std::string& host, const std::string& address,
+                               std::uint16_t port, engine::SocketStep step, int socketError,
+                               std::chrono::milliseconds connectTimeout) {
+    const std::string named =
+        address.empty() || address == host ? host : host + " (" + address + ")";
+    const std::string where = named + " port " + std::to_string(port);
     switch (step) {
         case engine::SocketStep::Create:
             return "Could not create a socket for " + where + ": " + SocketText(socketError);
@@ -75,7 +84,7 @@ std::string ConnectFailureText(const std::string& host, std::uint16_t port, engi
         case engine::SocketStep::Connect:
             break;
     }
-    return ConnectText(host, where, socketError, connectTimeout);
+    return ConnectText(host, where, port, socketError, connectTimeout);
 }
 
 }  // namespace sender

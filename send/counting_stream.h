@@ -14,7 +14,16 @@ class CountingStream : public engine::DestinationStream {
         : stream_(stream), progress_(progress) {}
 
     void Write(const char* bytes, size_t count) override {
-        stream_.Write(bytes, count);
+        try {
+            stream_.Write(bytes, count);
+        } catch (...) {
+            // The part of a line the device took before the failure is the device's all the
+            // same.
+            if (const std::optional<std::uint64_t> total = stream_.HandedOn())
+                if (*total > progress_.HandedOn())
+                    progress_.AddHandedOn(*total - progress_.HandedOn());
+            throw;
+        }
         progress_.AddHandedOn(count);
     }
     void Flush() override { stream_.Flush(); }
@@ -26,6 +35,7 @@ class CountingStream : public engine::DestinationStream {
         return stream_.Receive(buffer, capacity, timeout);
     }
     bool WritesTo(const std::string& path) const override { return stream_.WritesTo(path); }
+    std::optional<std::uint64_t> HandedOn() const override { return stream_.HandedOn(); }
 
   private:
     engine::DestinationStream& stream_;

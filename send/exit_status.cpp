@@ -1,5 +1,7 @@
 #include "send/exit_status.h"
 
+#include "platform/interruption_watch.h"
+
 namespace sender {
 
 namespace {
@@ -21,6 +23,12 @@ int Weight(ExitStatus status) {
 }
 
 }  // namespace
+
+int Code(ExitStatus status) {
+    if (status != ExitStatus::Interrupted) return static_cast<int>(status);
+    const int signal = platform::InterruptionWatch::RequestSignal();
+    return signal > 0 ? 128 + signal : static_cast<int>(status);
+}
 
 ExitStatus Combine(ExitStatus first, ExitStatus second) {
     return Weight(second) > Weight(first) ? second : first;

@@ -10,13 +10,15 @@ enum class ExitStatus : int {
     Usage = 2,             // the command line was wrong
     Refused = 3,           // the check refused the file; nothing was sent
     SourceUnreadable = 4,  // the source could not be opened or read; nothing was sent
-    Interrupted = 130,     // SIGINT or SIGTERM stopped the run
+    Interrupted = 130,     // a signal stopped the run: its code is 128 + the signal's number
 };
 
 // The status of two outcomes together: an interruption outweighs a failure, a failure
 // outweighs success.
 ExitStatus Combine(ExitStatus first, ExitStatus second);
 
-inline int Code(ExitStatus status) { return static_cast<int>(status); }
+// The number a script sees: an interruption's is 128 + the signal's number, as a shell
+// reports a program the signal ended (130 for SIGINT, 129 for SIGHUP, 143 for SIGTERM).
+int Code(ExitStatus status);
 
 }  // namespace sender

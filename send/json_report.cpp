@@ -34,6 +34,14 @@ nlohmann::json CheckObject(const check::CheckReport& report) {
             {"findings", findings}};
 }
 
+// A network target's bytes are what the device acknowledged; what was sent is beside them.
+nlohmann::json WithDelivery(nlohmann::json object, const TargetResult& result) {
+    if (!result.bytesSent) return object;
+    object["bytes_acknowledged"] = result.bytes;
+    object["bytes_sent"] = *result.bytesSent;
+    return object;
+}
+
 nlohmann::json InputObject(const std::optional<InputFacts>& input) {
     if (!input) return nullptr;
     return {{"format", input->format}, {"sha256", input->sha256}};
@@ -54,16 +62,17 @@ nlohmann::json ResolvedObject(const Target& target) {
 
 nlohmann::json TargetObject(const Target& target, engine::FileKind kind,
                             const TargetResult& result) {
-    return {{"type", "target"},
-            {"target", target.text},
-            {"resolved", ResolvedObject(target)},
-            {"kind", KindName(kind)},
-            {"bytes", result.bytes},
-            {"lines", result.lines},
-            {"seconds", result.seconds},
-            {"result", result.Succeeded() ? "ok" : "error"},
-            {"error", OrNull(result.error)},
-            {"status", Code(result.status)}};
+    return WithDelivery({{"type", "target"},
+                         {"target", target.text},
+                         {"resolved", ResolvedObject(target)},
+                         {"kind", KindName(kind)},
+                         {"bytes", result.bytes},
+                         {"lines", result.lines},
+                         {"seconds", result.seconds},
+                         {"result", result.Succeeded() ? "ok" : "error"},
+                         {"error", OrNull(result.error)},
+                         {"status", Code(result.status)}},
+                        result);
 }
 
 nlohmann::json SummaryObject(const RunSummary& summary) {
@@ -87,19 +96,20 @@ nlohmann::json SummaryObject(const RunSummary& summary) {
 }
 
 nlohmann::json LogObject(const LogFacts& facts, const Target& target, const TargetResult& result) {
-    return {{"time", facts.time},
-            {"input", InputObject(facts.input)},
-            {"source", facts.sourcePath},
-            {"sha256", OrNull(facts.sha256)},
-            {"size", OrNull(facts.size)},
-            {"kind", KindName(facts.kind)},
-            {"target", target.text},
-            {"resolved", ResolvedObject(target)},
-            {"bytes", result.bytes},
-            {"seconds", result.seconds},
-            {"result", result.Succeeded() ? "ok" : "error"},
-            {"error", OrNull(result.error)},
-            {"status", Code(result.status)}};
+    return WithDelivery({{"time", facts.time},
+                         {"input", InputObject(facts.input)},
+                         {"source", facts.sourcePath},
+                         {"sha256", OrNull(facts.sha256)},
+                         {"size", OrNull(facts.size)},
+                         {"kind", KindName(facts.kind)},
+                         {"target", target.text},
+                         {"resolved", ResolvedObject(target)},
+                         {"bytes", result.bytes},
+                         {"seconds", result.seconds},
+                         {"result", result.Succeeded() ? "ok" : "error"},
+                         {"error", OrNull(result.error)},
+                         {"status", Code(result.status)}},
+                        result);
 }
 
 std::string JsonLine(const nlohmann::json& object) {

@@ -1,3 +1,7 @@
+#include "platform/posix/standard_descriptors.h"
 #include "send/program.h"
 
-int main(int argc, char** argv) { return sender::RunProgram(argc, argv); }
+int main(int argc, char** argv) {
+    platform::OpenClosedStandardDescriptors();
+    return sender::RunProgram(argc, argv);
+}

@@ -56,6 +56,11 @@ std::optional<std::string> WhyNotReadableTwice(const platform::SourceFile& sourc
            "and once for each target, so it cannot be a pipe or a device.";
 }
 
+CheckMode CheckModeOf(const Options& options) {
+    if (options.noCheck) return CheckMode::None;
+    return options.strict ? CheckMode::Strict : CheckMode::Normal;
+}
+
 bool LinesCanBeRedrawn(const platform::CursorControl& cursor) {
     const char* terminal = std::getenv("TERM");
     return cursor.Available() && !(terminal && std::strcmp(terminal, "dumb") == 0);
@@ -107,6 +112,8 @@ class Run {
     LogFacts facts_;
     RunSummary summary_;
     std::optional<check::CheckReport> report_;
+    // The source as the check found it, which every target is held to.
+    std::optional<platform::SourceStamp> checked_;
     std::unique_ptr<SourceConversion> conversion_;
 };
 
@@ -137,7 +144,6 @@ std::optional<ExitStatus> Run::Convert(std::optional<platform::SourceFile>& sour
         if (options_.convertOnly) return ConvertOnly(format);
         if (format.empty()) return std::nullopt;
         conversion_ = std::make_unique<SourceConversion>(options_, format);
-        source.reset();
         source.emplace(conversion_->Path());
     } catch (const conversion::ConversionError& error) {
         return EndUnsent(ExitStatus::Refused, options_.source + ": cannot be converted to "
@@ -176,10 +182,12 @@ ExitStatus Run::WithSource(platform::SourceFile& source) {
         // Findings in converted S-records name them as such: their lines are not the input's.
         const std::string shownName =
             conversion_ ? options_.source + " (as S-records)" : options_.source;
-        inspection = InspectSource(source.Bytes(), shownName, options_.kind, !options_.noCheck,
+        inspection = InspectSource(source.Bytes(), shownName, options_.kind, CheckModeOf(options_),
                                    options_.logPath || options_.json);
     } catch (const platform::FileError& error) {
         return EndUnsent(ExitStatus::SourceUnreadable, error.Description());
+    } catch (const SourceChangedWhileChecked& changed) {
+        return EndUnsent(ExitStatus::SourceUnreadable, changed.what());
     } catch (const Interrupted&) {
         return EndUnsent(ExitStatus::Interrupted, InterruptionText());
     }
@@ -199,6 +207,7 @@ ExitStatus Run::WithSource(platform::SourceFile& source) {
             out_.Write(Joined(check::SummaryLines(*report_)) + check::VerdictLine(*report_) + "\n");
         return Finish(ExitStatus::Success);
     }
+    checked_ = inspection.stamp;
     return SendAll(source.Bytes(), inspection.streamBytes);
 }
 
@@ -222,6 +231,7 @@ ExitStatus Run::SendAll(platform::SharedSource& source, std::uint64_t streamByte
     SendJob job;
     job.sourcePath = options_.source;
     job.source = &source;
+    job.checked = checked_;
     job.kind = options_.kind;
     job.streamBytes = streamBytes;
     job.settings.serial = options_.serial;

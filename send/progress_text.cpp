@@ -28,11 +28,14 @@ std::string Indented(const std::string& text) {
     return indented;
 }
 
-// "failed after 10 of 2048 bytes", or "failed" when nothing went.
+// "failed after 10 of 2048 bytes", for a network target "failed after 10 of 2048 bytes
+// acknowledged, 512 sent", or "failed" when nothing went.
 std::string Ending(const char* how, const TargetResult& result, std::uint64_t total) {
-    if (result.bytes == 0) return how;
-    return std::string(how) + " after " + std::to_string(result.bytes) + " of " +
-           std::to_string(total) + " bytes";
+    if (result.bytes == 0 && result.bytesSent.value_or(0) == 0) return how;
+    std::string text = std::string(how) + " after " + std::to_string(result.bytes) + " of " +
+                       std::to_string(total) + " bytes";
+    if (result.bytesSent) text += " acknowledged, " + std::to_string(*result.bytesSent) + " sent";
+    return text;
 }
 
 }  // namespace
@@ -62,15 +65,18 @@ std::string FormatDuration(double seconds) {
 
 std::string LiveLine(const std::string& name, std::uint64_t sent, std::uint64_t total,
                      std::optional<std::uint64_t> acknowledged, double elapsedSeconds) {
-    std::string line = name + "  " + std::to_string(Percent(sent, total)) + "%  " +
-                       FormatBytes(sent) + " of " + FormatBytes(total);
-    if (acknowledged) line += " (" + FormatBytes(*acknowledged) + " acknowledged)";
+    // What a network device acknowledged is what it has; what the system took may be megabytes
+    // ahead of it.
+    const std::uint64_t delivered = acknowledged.value_or(sent);
+    std::string line = name + "  " + std::to_string(Percent(delivered, total)) + "%  " +
+                       FormatBytes(delivered) + " of " + FormatBytes(total);
+    if (acknowledged) line += " acknowledged (" + FormatBytes(sent) + " sent)";
     // The first moments give no useful rate.
-    if (elapsedSeconds < 0.2 || sent == 0) return line;
-    const double rate = static_cast<double>(sent) / elapsedSeconds;
+    if (elapsedSeconds < 0.2 || delivered == 0) return line;
+    const double rate = static_cast<double>(delivered) / elapsedSeconds;
     line += "  " + FormatBytes(static_cast<std::uint64_t>(rate)) + "/s";
-    if (sent < total)
-        line += "  " + FormatDuration(static_cast<double>(total - sent) / rate) + " left";
+    if (delivered < total)
+        line += "  " + FormatDuration(static_cast<double>(total - delivered) / rate) + " left";
     return line;
 }
 

@@ -13,9 +13,10 @@ std::string FormatBytes(std::uint64_t bytes);
 // "0:07", "12:34", "1:02:03"; seconds rounded up.
 std::string FormatDuration(double seconds);
 
-// The line a running target is shown with: name, percent, bytes sent of total, what the
-// device acknowledged where that is known, throughput and time left, for example
-// "board7  42%  1.2 MiB of 2.9 MiB (1.1 MiB acknowledged)  3.1 MiB/s  0:01 left".
+// The line a running target is shown with: name, percent, bytes of total, throughput and time
+// left, all of them by what the device acknowledged where that is known, with what was sent
+// beside it, for example
+// "board7  37%  1.1 MiB of 2.9 MiB acknowledged (1.2 MiB sent)  3.1 MiB/s  0:01 left".
 std::string LiveLine(const std::string& name, std::uint64_t sent, std::uint64_t total,
                      std::optional<std::uint64_t> acknowledged, double elapsedSeconds);
 

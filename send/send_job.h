@@ -18,6 +18,8 @@ struct SendJob {
     std::string sourcePath;
     // Kept open by the caller for the whole run; each transfer reads it by position.
     platform::SharedSource* source = nullptr;
+    // The source's stamp when it was checked: a target gets the stream only of that file.
+    std::optional<platform::SourceStamp> checked;
     engine::FileKind kind = engine::FileKind::Flash;
     // The length of the whole stream, for the progress shown.
     std::uint64_t streamBytes = 0;

@@ -1,8 +1,7 @@
 #include "send/stream_length.h"
 
-#include <cstring>
-
 #include "engine/download_stream_writer.h"
+#include "send/check/line_end_count.h"
 
 namespace sender {
 
@@ -13,17 +12,18 @@ StreamLength::StreamLength(engine::FileKind kind)
 void StreamLength::Take(const char* bytes, size_t count) {
     if (count == 0) return;
     sourceBytes_ += count;
-    const char* const end = bytes + count;
-    char before = last_;
-    for (const char* at = bytes; at < end;) {
-        const void* found = std::memchr(at, '\n', static_cast<size_t>(end - at));
-        if (found == nullptr) break;
-        const char* lf = static_cast<const char*>(found);
-        ++lineFeeds_;
-        if ((lf > bytes ? lf[-1] : before) == '\r') ++crLineFeeds_;
-        at = lf + 1;
-    }
-    last_ = end[-1];
+    const check::LineEnds ends = check::CountLineEnds(bytes, count, last_);
+    lineFeeds_ += ends.lineFeeds;
+    crLineFeeds_ += ends.carriageReturnLineFeeds;
+    last_ = bytes[count - 1];
+}
+
+void StreamLength::TakeCounted(std::uint64_t sourceBytes, std::uint64_t lineFeeds,
+                               std::uint64_t crLineFeeds, char last) {
+    sourceBytes_ += sourceBytes;
+    lineFeeds_ += lineFeeds;
+    crLineFeeds_ += crLineFeeds;
+    if (sourceBytes > 0) last_ = last;
 }
 
 std::uint64_t StreamLength::Lines() const { return lineFeeds_ + (last_ != '\n' ? 1 : 0); }

@@ -15,6 +15,10 @@ class StreamLength {
     explicit StreamLength(engine::FileKind kind);
 
     void Take(const char* bytes, size_t count);
+    // The same for a whole source that another reader has counted the line ends of: LFs, and
+    // those with a CR before; last is its last byte.
+    void TakeCounted(std::uint64_t sourceBytes, std::uint64_t lineFeeds, std::uint64_t crLineFeeds,
+                     char last);
 
     std::uint64_t SourceBytes() const { return sourceBytes_; }
     std::uint64_t Lines() const;

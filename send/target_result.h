@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "send/exit_status.h"
@@ -11,8 +12,11 @@ namespace sender {
 struct TargetResult {
     // Success, TargetFailed or Interrupted.
     ExitStatus status = ExitStatus::Success;
-    // Bytes of the stream handed on to the target, and source lines among them.
+    // Bytes of the stream the target has: a local one every byte handed on to it, a network
+    // one what the device acknowledged; and source lines among them.
     std::uint64_t bytes = 0;
+    // For a network target, the bytes handed on to the system to send, acknowledged or not.
+    std::optional<std::uint64_t> bytesSent;
     std::uint64_t lines = 0;
     double seconds = 0;
     // What went wrong, in plain words; empty on success.

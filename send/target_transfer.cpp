@@ -6,6 +6,7 @@
 
 #include "engine/destination_opener.h"
 #include "engine/download_stream_writer.h"
+#include "engine/guarded_source.h"
 #include "engine/paced_stream.h"
 #include "engine/source_sender.h"
 #include "platform/blocking_hook.h"
@@ -98,8 +99,8 @@ std::unique_ptr<engine::DestinationStream> OpenTarget(const SendJob& job, const 
     settings.readsAnswers = job.pacing.ReadsAnswers();
     engine::OpenedDestination opened = engine::OpenDestination(destination, settings);
     if (!opened.stream)
-        throw TargetUnusable(ConnectFailureText(target.destination.text, target.port,
-                                                opened.failedStep, opened.socketError,
+        throw TargetUnusable(ConnectFailureText(target.destination.text, opened.failedAddress,
+                                                target.port, opened.failedStep, opened.socketError,
                                                 settings.limits.connectTimeout));
     if (!job.pacing.Any()) return std::move(opened.stream);
     return std::make_unique<engine::PacedStream>(std::move(opened.stream), job.pacing,
@@ -162,11 +163,18 @@ void Send(const SendJob& job, const Target& target, TargetProgress& progress,
     RefuseTheSource(*stream, job, target);
     CountingStream counted(*stream, progress);
     const AcknowledgementSampler::Watching watching(sampler, *stream);
-    engine::DownloadStreamWriter writer(counted, job.kind);
-    writer.WriteHeader();
-    platform::LineReader source(*job.source, job.settings.readBufferSize);
-    engine::SendAfterHeader(writer, source, lines);
-    stream->Close();
+    try {
+        engine::DownloadStreamWriter writer(counted, job.kind);
+        writer.WriteHeader();
+        engine::GuardedSource checked(*job.source, job.checked);
+        platform::LineReader source(checked, job.settings.readBufferSize);
+        engine::SendAfterHeader(writer, source, lines);
+        stream->Close();
+    } catch (...) {
+        // What the device has of a transfer that ends here, before the connection goes.
+        sampler.Sample();
+        throw;
+    }
     progress.SetUnacknowledged(0);
 }
 
@@ -200,7 +208,14 @@ TargetResult SendToTarget(const SendJob& job, const Target& target, TargetProgre
         result.status = ExitStatus::TargetFailed;
         result.error = error.what();
     }
-    result.bytes = progress.HandedOn();
+    if (target.kind != Target::Kind::OutputFile &&
+        target.destination.kind == engine::Destination::Kind::NetworkHost) {
+        // Bytes a system has taken may never arrive: only the device's acknowledgement counts.
+        result.bytes = progress.Acknowledged().value_or(0);
+        result.bytesSent = progress.HandedOn();
+    } else {
+        result.bytes = progress.HandedOn();
+    }
     result.lines = lines.Lines();
     result.seconds =
         std::chrono::duration<double>(TargetProgress::Clock::now() - progress.Started()).count();

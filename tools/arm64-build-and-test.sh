@@ -15,7 +15,7 @@ cmake --build build-arm64 -j "$jobs"
 # QEMU 7.2's user mode has no TCGETS2/TCSETS2, through which serial lines get any speed, so
 # the tests that open a serial line with its settings cannot run under it; they run natively
 # in build/ on every architecture that has the call.
-not_under_qemu='^(posix\.SerialSettingsTest\.|send\.DeviceOptions\.ASerialLineRunsAtTheSpeed)'
+not_under_qemu='^(posix\.SerialSettingsTest\.|send\.DeviceOptions\.ASerialLineRunsAtTheSpeed|send\.Signals/Interrupt\.)'
 ctest --test-dir build-arm64 --output-on-failure -j "$jobs" --timeout 300 \
   -E "$not_under_qemu" "$@"
 

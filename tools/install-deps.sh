@@ -12,6 +12,8 @@ packages=(
   dpkg-dev lintian
   # The device lab: network namespaces, link faults, and delay on a kernel without netem.
   iproute2 nftables vde-switch vde-wirefilter
+  # A display of the tests' own that they can take away from the dialog.
+  xvfb
 )
 
 # The Windows build: the MinGW-w64 cross-compiler (POSIX thread model, for std::thread) with

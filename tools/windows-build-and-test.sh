@@ -18,4 +18,9 @@ if [ "${1:-}" = --bench ]; then
   shift
   exec python3 bench/windows/windows_bench.py --build build-windows --wine-run tools/wine-run "$@"
 fi
+# The tests' first entry keeps a Wine server up and their last ends it; started here already,
+# it serves the listing of the test programs' cases too. It is ended on every path.
+wine_run=(tools/wine-run --prefix build-windows/wine-prefix)
+trap '"${wine_run[@]}" --stop-server' EXIT
+"${wine_run[@]}" --start-server
 ctest --test-dir build-windows --output-on-failure -j "$jobs" --timeout 300 "$@"

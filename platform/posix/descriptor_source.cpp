@@ -40,6 +40,21 @@ bool DescriptorSource::IsSameFileAs(const std::string& path) const {
     return IsSameFile(fd_.Get(), path);
 }
 
+std::optional<SourceStamp> DescriptorSource::Stamp() const {
+    if (!regular_) return std::nullopt;
+    struct stat status {};
+    if (::fstat(fd_.Get(), &status) != 0) throw FileError::FromSystemError(errno, path_);
+    SourceStamp stamp;
+    stamp.size = status.st_size > 0 ? static_cast<std::uint64_t>(status.st_size) : 0;
+    stamp.volume = static_cast<std::uint64_t>(status.st_dev);
+    stamp.file = static_cast<std::uint64_t>(status.st_ino);
+    stamp.modified =
+        static_cast<std::int64_t>(status.st_mtim.tv_sec) * 1'000'000'000 + status.st_mtim.tv_nsec;
+    stamp.changed =
+        static_cast<std::int64_t>(status.st_ctim.tv_sec) * 1'000'000'000 + status.st_ctim.tv_nsec;
+    return stamp;
+}
+
 std::unique_ptr<SharedSource> OpenSharedSource(const std::string& path) {
     // O_NONBLOCK keeps open from hanging on a FIFO without a writer; reads block as usual.
     UniqueFd fd(::open(path.c_str(), O_RDONLY | O_NOCTTY | O_CLOEXEC | O_NONBLOCK));

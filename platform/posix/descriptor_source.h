@@ -20,6 +20,7 @@ class DescriptorSource : public SharedSource {
     std::uint64_t Size() const override { return size_; }
     bool IsRegularFile() const override { return regular_; }
     bool IsSameFileAs(const std::string& path) const override;
+    std::optional<SourceStamp> Stamp() const override;
 
   private:
     UniqueFd fd_;

@@ -121,6 +121,7 @@ void DeviceFile::Write(const char* bytes, size_t count) {
     policy.callHook = true;
     policy.hookInterval = limits_.hookInterval;
     if (kind_ == Kind::SerialLine && !readsAnswers_) policy.discardIncoming = DiscardTerminalInput;
+    policy.moved = &written_;
     TellingUnplugged([&] { WriteAll(fd_.Get(), bytes, count, path_, policy, WriteCallForKind()); });
 }
 
@@ -177,10 +178,22 @@ void DeviceFile::FinishOutput() {
         // Settings go back only once the line has sent everything under them.
         serial_->Finish(limits_);
     } else if (kind_ == Kind::RegularFile) {
+        CutToWritten();
         if (::fdatasync(fd_.Get()) != 0) throw FileError::FromSystemError(errno, path_);
     } else if (kind_ == Kind::OtherDevice) {
         SyncIfSupported();
     }
+}
+
+// What an earlier, longer content left after the stream would read as part of it. A file
+// closed with nothing written, as after a refusal before the stream began, stays as it was.
+void DeviceFile::CutToWritten() {
+    if (written_ == 0) return;
+    struct stat status {};
+    if (::fstat(fd_.Get(), &status) != 0) throw FileError::FromSystemError(errno, path_);
+    if (static_cast<std::uint64_t>(status.st_size) <= written_) return;
+    if (::ftruncate(fd_.Get(), static_cast<off_t>(written_)) != 0)
+        throw FileError::FromSystemError(errno, path_);
 }
 
 std::unique_ptr<LocalDevice> OpenLocalDevice(const std::string& name, WaitLimits limits,

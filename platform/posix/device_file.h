@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -14,10 +15,10 @@
 
 namespace platform {
 
-// A local device or existing file opened for writing: never created, never truncated,
-// written from its first byte, held under an exclusive lock. A terminal device is put
-// into raw output, and given the line settings asked for, for the time it is open. Every
-// write but a regular file's waits within the stall bound, calling the blocking hook.
+// A local device or existing file opened for writing: never created, written from its first
+// byte, a regular file cut to what was written once it is closed, held under an exclusive lock. A
+// terminal device is put into raw output, and given the line settings asked for, for the time it is
+// open. Every write but a regular file's waits within the stall bound, calling the blocking hook.
 class DeviceFile : public LocalDevice {
   public:
     // name is a device name or a path; raises a FileError when it cannot be opened, and a
@@ -46,6 +47,7 @@ class DeviceFile : public LocalDevice {
 
     // Whether path names the very file this writes to, by any name or link.
     bool IsSameFileAs(const std::string& path) const override;
+    std::uint64_t Written() const override { return written_; }
 
   private:
     enum class Kind { RegularFile, SerialLine, Pipe, OtherDevice };
@@ -57,6 +59,7 @@ class DeviceFile : public LocalDevice {
     void FlushOutput();
     void SyncIfSupported();
     void FinishOutput();
+    void CutToWritten();
 
     std::string path_;
     WaitLimits limits_;
@@ -64,6 +67,7 @@ class DeviceFile : public LocalDevice {
     UniqueFd fd_;
     Kind kind_ = Kind::OtherDevice;
     bool syncSupported_ = true;
+    std::uint64_t written_ = 0;
     std::unique_ptr<SerialLine> serial_;
 };
 

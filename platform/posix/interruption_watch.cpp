@@ -3,6 +3,9 @@
 #include <signal.h>
 
 #include <atomic>
+#include <iterator>
+
+#include "platform/posix/stop_signals.h"
 
 namespace platform {
 
@@ -11,42 +14,43 @@ namespace {
 std::atomic<int> arrived{0};
 static_assert(std::atomic<int>::is_always_lock_free, "the flag is set from a signal handler");
 
-struct sigaction savedInterrupt {};
-struct sigaction savedTerminate {};
+struct sigaction saved[std::size(kStopSignals)] = {};
 
 void Note(int signal) {
     int none = 0;
     arrived.compare_exchange_strong(none, signal);
 }
 
-void Install(int signal, struct sigaction* saved) {
+}  // namespace
+
+InterruptionWatch::InterruptionWatch() {
+    arrived = 0;
     struct sigaction action {};
     action.sa_handler = Note;
     sigemptyset(&action.sa_mask);
     // No SA_RESTART: a wait that the signal interrupts returns at once to look at the flag.
     action.sa_flags = 0;
-    ::sigaction(signal, &action, saved);
-}
-
-}  // namespace
-
-InterruptionWatch::InterruptionWatch() {
-    arrived = 0;
-    Install(SIGINT, &savedInterrupt);
-    Install(SIGTERM, &savedTerminate);
+    for (std::size_t i = 0; i < std::size(kStopSignals); ++i)
+        ::sigaction(kStopSignals[i], &action, &saved[i]);
 }
 
 InterruptionWatch::~InterruptionWatch() {
-    ::sigaction(SIGINT, &savedInterrupt, nullptr);
-    ::sigaction(SIGTERM, &savedTerminate, nullptr);
+    for (std::size_t i = 0; i < std::size(kStopSignals); ++i)
+        ::sigaction(kStopSignals[i], &saved[i], nullptr);
 }
 
 bool InterruptionWatch::Requested() { return arrived.load(std::memory_order_relaxed) != 0; }
 
+int InterruptionWatch::RequestSignal() { return arrived.load(); }
+
 const char* InterruptionWatch::RequestName() {
     switch (arrived.load()) {
+        case SIGHUP:
+            return "SIGHUP";
         case SIGINT:
             return "SIGINT";
+        case SIGQUIT:
+            return "SIGQUIT";
         case SIGTERM:
             return "SIGTERM";
         default:

@@ -23,7 +23,9 @@ LookupResult AskNameService(const std::string& host) {
         result.socketError = SocketCodeFromLookup(status != 0 ? status : EAI_NONAME, errno);
     } else {
         result.found = true;
-        result.address = reinterpret_cast<const sockaddr_in*>(found->ai_addr)->sin_addr.s_addr;
+        result.addresses = DistinctAddresses(found, [](const addrinfo& answer) {
+            return reinterpret_cast<const sockaddr_in*>(answer.ai_addr)->sin_addr.s_addr;
+        });
     }
     if (found != nullptr) ::freeaddrinfo(found);
     return result;
@@ -34,7 +36,8 @@ LookupResult AskNameService(const std::string& host) {
 LookupResult LookUpIPv4(const std::string& host, std::chrono::milliseconds timeout,
                         std::chrono::milliseconds hookInterval) {
     in_addr dotted{};
-    if (::inet_pton(AF_INET, host.c_str(), &dotted) == 1) return LookupResult{true, dotted.s_addr};
+    if (::inet_pton(AF_INET, host.c_str(), &dotted) == 1)
+        return LookupResult{true, {dotted.s_addr}, 0};
     return LookUpWithin([host] { return AskNameService(host); }, timeout, hookInterval);
 }
 

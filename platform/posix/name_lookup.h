@@ -7,7 +7,7 @@
 
 namespace platform {
 
-// The first IPv4 address of host: a dotted address as it stands, any other text through
+// The IPv4 addresses of host: a dotted address as it stands, any other text through
 // the system's name service, within timeout as LookUpWithin says.
 LookupResult LookUpIPv4(const std::string& host, std::chrono::milliseconds timeout,
                         std::chrono::milliseconds hookInterval);

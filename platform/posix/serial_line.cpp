@@ -6,11 +6,13 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <mutex>
 #include <utility>
 
 #include "platform/file_error.h"
 #include "platform/hooked_sleep.h"
 #include "platform/posix/poll_with_hook.h"
+#include "platform/posix/stop_signals.h"
 #include "platform/setting_refusals.h"
 #include "platform/stall_errors.h"
 
@@ -26,6 +28,14 @@ int RetryOnInterrupt(int (*call)(int), int fd) {
     int result;
     do {
         result = call(fd);
+    } while (result < 0 && errno == EINTR);
+    return result;
+}
+
+int SetNowRetrying(int fd, const termios& settings) {
+    int result;
+    do {
+        result = ::tcsetattr(fd, TCSANOW, &settings);
     } while (result < 0 && errno == EINTR);
     return result;
 }
@@ -104,11 +114,52 @@ void ApplyFraming(termios& settings, const SerialSettings& wanted) {
     }
 }
 
+// The process's configured lines. Made before main, so they go only after every exit
+// handler that main registered has run.
+std::mutex linesMutex;
+SerialLine* firstLine = nullptr;
+
 }  // namespace
+
+SerialLine::~SerialLine() {
+    const StopSignalsHeld whileRestoring;
+    RestoreNow();
+    ReleaseExclusiveUse();
+    Unregister();
+}
+
+void SerialLine::Register() noexcept {
+    if (registered_) return;
+    const std::lock_guard<std::mutex> lock(linesMutex);
+    next_ = firstLine;
+    if (firstLine != nullptr) firstLine->previous_ = this;
+    firstLine = this;
+    registered_ = true;
+}
+
+void SerialLine::Unregister() noexcept {
+    if (!registered_) return;
+    const std::lock_guard<std::mutex> lock(linesMutex);
+    if (previous_ != nullptr) previous_->next_ = next_;
+    if (next_ != nullptr) next_->previous_ = previous_;
+    if (firstLine == this) firstLine = next_;
+    previous_ = next_ = nullptr;
+    registered_ = false;
+}
+
+void SerialLine::RestoreEveryLine() noexcept {
+    const StopSignalsHeld whileRestoring;
+    const std::lock_guard<std::mutex> lock(linesMutex);
+    for (SerialLine* line = firstLine; line != nullptr; line = line->next_) {
+        line->RestoreNow();
+        line->ReleaseExclusiveUse();
+    }
+}
 
 void SerialLine::Configure(const SerialSettings& wanted) {
     if (const std::string problem = SettingsProblem(wanted); !problem.empty())
         throw FileError(FileErrorCause::Generic, path_, EINVAL, problem);
+    Register();
     TakeExclusiveUse();
     if (::tcgetattr(fd_, &saved_) != 0) throw FileError::FromSystemError(errno, path_);
     if (wanted.baud) savedSpeed_ = ReadLineSpeed(fd_, path_);
@@ -226,6 +277,7 @@ void SerialLine::Finish(const WaitLimits& limits) {
     WaitForTransmitter();
     // What the device said while the line was ours must not be echoed under the settings
     // that come back.
+    const StopSignalsHeld whileRestoring;
     ::tcflush(fd_, TCIFLUSH);
     Restore();
     ReleaseExclusiveUse();
@@ -233,8 +285,9 @@ void SerialLine::Finish(const WaitLimits& limits) {
 
 void SerialLine::Restore() {
     if (!configured_) return;
+    const StopSignalsHeld whileRestoring;
     configured_ = false;
-    if (::tcsetattr(fd_, TCSANOW, &saved_) != 0) throw FileError::FromSystemError(errno, path_);
+    if (SetNowRetrying(fd_, saved_) != 0) throw FileError::FromSystemError(errno, path_);
     // The C library's settings cannot hold a rate outside the table: the speed goes back
     // exactly as the kernel had it.
     if (savedSpeed_) WriteLineSpeed(fd_, *std::exchange(savedSpeed_, std::nullopt), path_);
@@ -242,8 +295,9 @@ void SerialLine::Restore() {
 
 void SerialLine::RestoreNow() noexcept {
     if (!configured_) return;
+    const StopSignalsHeld whileRestoring;
     configured_ = false;
-    ::tcsetattr(fd_, TCSANOW, &saved_);
+    SetNowRetrying(fd_, saved_);
     if (!savedSpeed_) return;
     try {
         WriteLineSpeed(fd_, *std::exchange(savedSpeed_, std::nullopt), path_);

@@ -25,10 +25,7 @@ class SerialLine {
     // editing), instead of being discarded while a write or drain waits.
     SerialLine(int fd, std::string path, bool keepsAnswers = false)
         : fd_(fd), path_(std::move(path)), keepsAnswers_(keepsAnswers) {}
-    ~SerialLine() {
-        RestoreNow();
-        ReleaseExclusiveUse();
-    }
+    ~SerialLine();
     SerialLine(const SerialLine&) = delete;
     SerialLine& operator=(const SerialLine&) = delete;
 
@@ -47,11 +44,18 @@ class SerialLine {
     void Finish(const WaitLimits& limits);
 
     // Puts the saved settings back at once, without waiting for the output; a failure
-    // is raised only by Restore().
+    // is raised only by Restore(). No stop signal cuts a restore in two.
     void Restore();
     void RestoreNow() noexcept;
 
+    // Puts every line this process has configured back at once and gives up their exclusive
+    // use, for a process that ends without unwinding (a stop request, a lost display).
+    static void RestoreEveryLine() noexcept;
+
   private:
+    void Register() noexcept;
+    void Unregister() noexcept;
+
     void TakeExclusiveUse();
     void ReleaseExclusiveUse() noexcept;
     void ApplySpeed(unsigned bitsPerSecond);
@@ -67,6 +71,10 @@ class SerialLine {
     std::optional<LineSpeed> savedSpeed_;
     bool configured_ = false;
     bool exclusive_ = false;
+    // The process's lines that may need putting back, in a list of their own.
+    SerialLine* previous_ = nullptr;
+    SerialLine* next_ = nullptr;
+    bool registered_ = false;
 };
 
 }  // namespace platform

@@ -107,6 +107,7 @@ void WriteAll(int fd, const char* data, size_t count, const std::string& path,
         if (written > 0) {
             data += written;
             count -= static_cast<size_t>(written);
+            if (policy.moved != nullptr) *policy.moved += static_cast<std::uint64_t>(written);
             stalledSince.reset();
             pollSaidReady = false;
             readyButRefused = 0;
@@ -115,18 +116,22 @@ void WriteAll(int fd, const char* data, size_t count, const std::string& path,
         if (written < 0 && errno == EINTR) continue;
         if (written < 0 && errno != EAGAIN && errno != EWOULDBLOCK)
             throw FileError::FromSystemError(errno, path);
-        const auto now = Clock::now();
-        if (!stalledSince) stalledSince = now;
-        const auto waited = std::chrono::duration_cast<milliseconds>(now - *stalledSince);
+        if (!stalledSince) stalledSince = Clock::now();
+        if (policy.lastProgress) stalledSince = policy.lastProgress();
+        const auto waited = std::chrono::duration_cast<milliseconds>(Clock::now() - *stalledSince);
         if (waited >= policy.stallTimeout)
             throw DeviceStalled(path, policy.stallTimeout, ETIMEDOUT);
+        // The device's progress wakes no poll: it is looked at again after a slice.
+        const milliseconds left = policy.lastProgress
+                                      ? std::min(policy.stallTimeout - waited, policy.hookInterval)
+                                      : policy.stallTimeout - waited;
         if (pollSaidReady) ++readyButRefused;
         // A descriptor that failed shows as ready too: the next write tells how. Twice ready
         // and refused is no race with another writer but a poll that cannot tell.
         if (readyButRefused >= kBlindAfter)
-            WaitBlind(policy, policy.stallTimeout - waited);
+            WaitBlind(policy, left);
         else
-            pollSaidReady = WaitForRoom(fd, policy, policy.stallTimeout - waited, deviceMayTalk);
+            pollSaidReady = WaitForRoom(fd, policy, left, deviceMayTalk);
     }
 }
 

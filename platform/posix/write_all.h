@@ -4,6 +4,8 @@
 
 #include <chrono>
 #include <cstddef>
+#include <cstdint>
+#include <functional>
 #include <string>
 
 namespace platform {
@@ -28,6 +30,13 @@ struct WritePolicy {
     DiscardIncoming discardIncoming = nullptr;
     // Whether the wait also wakes for incoming bytes, which only a readable descriptor has.
     bool wakeForIncoming = false;
+    // Every byte written is added here as it goes, those of a write that fails later
+    // included; nothing by default.
+    std::uint64_t* moved = nullptr;
+    // Where the device confirms what it got (a socket): asked at least every hookInterval
+    // while a write waits, it gives the device's last progress, from which the stall bound
+    // then runs instead of from the write's own last progress.
+    std::function<std::chrono::steady_clock::time_point()> lastProgress;
 };
 
 // The system call that moves bytes; write(2) by default, send(2) without SIGPIPE for sockets.

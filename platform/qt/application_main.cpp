@@ -7,6 +7,9 @@
 #include <string>
 #include <vector>
 
+#include "platform/posix/standard_descriptors.h"
+#include "platform/qt/stop_requests.h"
+
 namespace platform {
 
 namespace {
@@ -65,6 +68,7 @@ void ReleaseStartupMessages() {
 }  // namespace
 
 int ApplicationMain(int argc, char** argv, const ApplicationFactory& makeApplication) {
+    OpenClosedStandardDescriptors();
     const std::string program = ProgramName(argc, argv);
     if (!DisplayNamed()) {
         std::fprintf(stderr,
@@ -79,6 +83,7 @@ int ApplicationMain(int argc, char** argv, const ApplicationFactory& makeApplica
     char* qtArgv[] = {argc >= 1 && argv[0] != nullptr ? argv[0] : heldProgram.data(), nullptr};
     QApplication qtApplication(qtArgc, qtArgv);
     ReleaseStartupMessages();
+    EndOnStopRequests();
 
     try {
         const std::unique_ptr<Application> application = makeApplication();

@@ -179,14 +179,19 @@ void DeviceFile::FlushIfSupported() {
 
 void DeviceFile::Close() {
     if (!handle_) return;
+    const auto keepCount = [this] {
+        if (channel_) written_ = channel_->Written();
+    };
     try {
         TellingUnplugged([&] { FinishOutput(); });
     } catch (...) {
+        keepCount();
         serial_.reset();
         channel_.reset();
         handle_.Reset();
         throw;
     }
+    keepCount();
     serial_.reset();
     channel_.reset();
     if (const DWORD error = handle_.CloseReportingError(); error != 0)
@@ -198,11 +203,27 @@ void DeviceFile::FinishOutput() {
         // Settings go back only once the line has sent everything under them.
         serial_->Finish(limits_);
     } else if (kind_ == Kind::RegularFile) {
+        CutToWritten();
         if (!::FlushFileBuffers(handle_.Get()))
             throw FileError::FromSystemError(static_cast<int>(::GetLastError()), name_);
     } else if (kind_ == Kind::OtherDevice) {
         FlushIfSupported();
     }
+}
+
+// What an earlier, longer content left after the stream would read as part of it. A file
+// closed with nothing written, as after a refusal before the stream began, stays as it was.
+void DeviceFile::CutToWritten() {
+    const std::uint64_t written = channel_->Written();
+    if (written == 0) return;
+    LARGE_INTEGER size{};
+    if (!::GetFileSizeEx(handle_.Get(), &size))
+        throw FileError::FromSystemError(static_cast<int>(::GetLastError()), path_);
+    if (static_cast<std::uint64_t>(size.QuadPart) <= written) return;
+    FILE_END_OF_FILE_INFO end{};
+    end.EndOfFile.QuadPart = static_cast<LONGLONG>(written);
+    if (!::SetFileInformationByHandle(handle_.Get(), FileEndOfFileInfo, &end, sizeof end))
+        throw FileError::FromSystemError(static_cast<int>(::GetLastError()), path_);
 }
 
 std::unique_ptr<LocalDevice> OpenLocalDevice(const std::string& name, WaitLimits limits,

@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -14,10 +15,10 @@
 
 namespace platform {
 
-// A local device or existing file opened for writing: never created, never truncated,
-// written from its first byte, and shared with no one while it is open. A serial port is
-// made a raw line, with the line settings asked for, for the time it is open. Every write
-// waits within the stall bound, calling the blocking hook.
+// A local device or existing file opened for writing: never created, written from its first
+// byte, a regular file cut to what was written once it is closed, and shared with no one while it
+// is open. A serial port is made a raw line, with the line settings asked for, for the time it is
+// open. Every write waits within the stall bound, calling the blocking hook.
 class DeviceFile : public LocalDevice {
   public:
     // name is a device name or a path; raises a FileError when it cannot be opened, and a
@@ -36,6 +37,7 @@ class DeviceFile : public LocalDevice {
     void Flush() override;
     void Close() override;
     bool IsSameFileAs(const std::string& path) const override;
+    std::uint64_t Written() const override { return channel_ ? channel_->Written() : written_; }
 
   private:
     enum class Kind { RegularFile, SerialLine, Pipe, OtherDevice };
@@ -47,6 +49,7 @@ class DeviceFile : public LocalDevice {
     void FlushOutput();
     void FlushIfSupported();
     void FinishOutput();
+    void CutToWritten();
 
     // What the system opens, and what messages call it.
     std::string path_;
@@ -55,6 +58,8 @@ class DeviceFile : public LocalDevice {
     bool readsAnswers_;
     Kind kind_ = Kind::OtherDevice;
     bool flushSupported_ = true;
+    // What the channel had written when it went.
+    std::uint64_t written_ = 0;
     // Released in reverse order: the line is restored and the channel gone before the
     // handle closes.
     UniqueHandle handle_;

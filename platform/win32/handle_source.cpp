@@ -59,6 +59,25 @@ bool HandleSource::IsSameFileAs(const std::string& path) const {
     return IsSameFile(handle_.Get(), path);
 }
 
+std::optional<SourceStamp> HandleSource::Stamp() const {
+    if (!regular_) return std::nullopt;
+    // The sharing mode keeps writers out while the handle is open; the stamp still tells a
+    // change made through a handle that was open before, or by a program that ignores it.
+    BY_HANDLE_FILE_INFORMATION identity{};
+    FILE_BASIC_INFO times{};
+    if (!::GetFileInformationByHandle(handle_.Get(), &identity) ||
+        !::GetFileInformationByHandleEx(handle_.Get(), FileBasicInfo, &times, sizeof times))
+        throw FileError::FromSystemError(::GetLastError(), path_);
+    SourceStamp stamp;
+    stamp.size = (static_cast<std::uint64_t>(identity.nFileSizeHigh) << 32) | identity.nFileSizeLow;
+    stamp.volume = identity.dwVolumeSerialNumber;
+    stamp.file =
+        (static_cast<std::uint64_t>(identity.nFileIndexHigh) << 32) | identity.nFileIndexLow;
+    stamp.modified = times.LastWriteTime.QuadPart;
+    stamp.changed = times.ChangeTime.QuadPart;
+    return stamp;
+}
+
 std::unique_ptr<SharedSource> OpenSharedSource(const std::string& path) {
     // Others may read it too, but none may write it while it is open, and one that already
     // writes it keeps it from being opened. A folder cannot be opened this way at all.

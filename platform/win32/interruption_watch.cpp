@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <csignal>
 #include <thread>
 
 namespace platform {
@@ -64,6 +65,19 @@ const char* InterruptionWatch::RequestName() {
             return "the system shutting down";
         default:
             return "the console closing";
+    }
+}
+
+int InterruptionWatch::RequestSignal() {
+    const DWORD event = arrived.load();
+    if (event == 0) return 0;
+    switch (event - 1) {
+        case CTRL_C_EVENT:
+            return SIGINT;
+        case CTRL_BREAK_EVENT:
+            return SIGBREAK;
+        default:
+            return SIGTERM;
     }
 }
 

@@ -32,7 +32,9 @@ LookupResult AskNameService(const std::string& host) {
         result.socketError = status != 0 ? status : wsa::kHostNotFound;
     } else {
         result.found = true;
-        result.address = reinterpret_cast<const sockaddr_in*>(found->ai_addr)->sin_addr.s_addr;
+        result.addresses = DistinctAddresses(found, [](const ADDRINFOW& answer) {
+            return reinterpret_cast<const sockaddr_in*>(answer.ai_addr)->sin_addr.s_addr;
+        });
     }
     if (found != nullptr) ::FreeAddrInfoW(found);
     return result;
@@ -43,7 +45,8 @@ LookupResult AskNameService(const std::string& host) {
 LookupResult LookUpIPv4(const std::string& host, std::chrono::milliseconds timeout,
                         std::chrono::milliseconds hookInterval) {
     in_addr dotted{};
-    if (::inet_pton(AF_INET, host.c_str(), &dotted) == 1) return LookupResult{true, dotted.s_addr};
+    if (::inet_pton(AF_INET, host.c_str(), &dotted) == 1)
+        return LookupResult{true, {dotted.s_addr}, 0};
     return LookUpWithin([host] { return AskNameService(host); }, timeout, hookInterval);
 }
 

@@ -7,7 +7,7 @@
 
 namespace platform {
 
-// The first IPv4 address of host, UTF-8: a dotted address as it stands, any other text
+// The IPv4 addresses of host, UTF-8: a dotted address as it stands, any other text
 // through the system's name service (which also takes international names), within timeout
 // as LookUpWithin says.
 LookupResult LookUpIPv4(const std::string& host, std::chrono::milliseconds timeout,

@@ -42,6 +42,9 @@ class OverlappedChannel {
     size_t ReadWithin(char* buffer, size_t capacity, std::chrono::milliseconds timeout,
                       std::chrono::milliseconds hookInterval, bool& ended);
 
+    // Every byte written so far.
+    std::uint64_t Written() const { return position_; }
+
   private:
     struct Operation;
     Operation& Fresh();

@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "platform/file_error.h"
+#include "platform/socket_error_codes.h"
 #include "platform/system_error_text.h"
 #include "platform/win32/system_error_codes.h"
 #include "platform/win32/wide_text.h"
@@ -102,6 +103,10 @@ std::string SystemErrorText(int errorNumber) {
     std::string text = length > 0 ? WithoutEnding(Utf8FromWide({buffer, length})) : std::string();
     if (text.empty()) return "system error " + std::to_string(static_cast<DWORD>(errorNumber));
     return text;
+}
+
+std::string SocketErrorText(int socketError) {
+    return SystemErrorText(socketError) + " (socket error " + std::to_string(socketError) + ")";
 }
 
 }  // namespace platform

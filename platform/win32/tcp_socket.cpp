@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <climits>
 
+#include "platform/address_attempts.h"
 #include "platform/blocking_hook.h"
 #include "platform/hooked_sleep.h"
 #include "platform/socket_error_codes.h"
@@ -49,6 +50,9 @@ bool TcpSocket::Create() {
     if (!socket_) return Fail(::WSAGetLastError());
     u_long nonBlocking = 1;
     if (::ioctlsocket(socket_.Get(), FIONBIO, &nonBlocking) != 0) return Fail(::WSAGetLastError());
+    // Until a graceful close has made sure of the device, closing is abortive: a socket that
+    // goes with an exception, an interruption or the process takes the queue with it.
+    if (!CloseResets(true)) return Fail(::WSAGetLastError());
     sockaddr_in any{};
     any.sin_family = AF_INET;
     any.sin_addr.s_addr = htonl(INADDR_ANY);
@@ -59,6 +63,7 @@ bool TcpSocket::Create() {
 }
 
 bool TcpSocket::SetKeepAlive() {
+    keepAlive_ = true;
     const BOOL on = TRUE;
     if (::setsockopt(socket_.Get(), SOL_SOCKET, SO_KEEPALIVE, reinterpret_cast<const char*>(&on),
                      sizeof on) != 0)
@@ -66,23 +71,39 @@ bool TcpSocket::SetKeepAlive() {
     return true;
 }
 
+bool TcpSocket::CloseResets(bool resets) {
+    linger option{};
+    option.l_onoff = resets ? 1 : 0;
+    option.l_linger = 0;
+    return ::setsockopt(socket_.Get(), SOL_SOCKET, SO_LINGER,
+                        reinterpret_cast<const char*>(&option), sizeof option) == 0;
+}
+
 bool TcpSocket::Connect(const std::string& host, std::uint16_t port) {
     const auto deadline = Clock::now() + limits_.connectTimeout;
     const LookupResult found = LookUpIPv4(host, limits_.connectTimeout, limits_.hookInterval);
     if (!found.found) return Fail(found.socketError);
+    return ConnectToEach(
+        found.addresses, deadline, [this] { return Create() && (!keepAlive_ || SetKeepAlive()); },
+        [this, port](std::uint32_t address, milliseconds timeout) {
+            return ConnectTo(address, port, timeout);
+        });
+}
 
+bool TcpSocket::ConnectTo(std::uint32_t address, std::uint16_t port, milliseconds timeout) {
     peer_ = {};
     peer_.sin_family = AF_INET;
     peer_.sin_port = htons(port);
-    peer_.sin_addr.s_addr = found.address;
+    peer_.sin_addr.s_addr = address;
     char text[INET_ADDRSTRLEN] = {};
     ::inet_ntop(AF_INET, &peer_.sin_addr, text, sizeof text);
-    peerName_ = std::string(text) + ":" + std::to_string(port);
+    lastAddress_ = text;
+    peerName_ = lastAddress_ + ":" + std::to_string(port);
 
     if (::connect(socket_.Get(), reinterpret_cast<const sockaddr*>(&peer_), sizeof peer_) != 0) {
         const int error = ::WSAGetLastError();
         if (error != WSAEWOULDBLOCK) return Fail(error);
-        if (!WaitConnected(Until(deadline))) return false;
+        if (!WaitConnected(timeout)) return false;
     }
     return TakeConnection();
 }
@@ -121,9 +142,6 @@ bool TcpSocket::TakeConnection() {
 
 void TcpSocket::SendAll(const char* bytes, size_t count) {
     const size_t largest = counted_ ? kLargestSend : static_cast<size_t>(kUncountedBacklog);
-    // The clock is read only once a send makes no progress: on the per-line path every send
-    // goes through at once.
-    std::optional<Clock::time_point> stalledSince;
     bool deviceMayTalk = !keepIncoming_;
     while (count > 0) {
         const int sent =
@@ -132,18 +150,19 @@ void TcpSocket::SendAll(const char* bytes, size_t count) {
             bytes += sent;
             count -= static_cast<size_t>(sent);
             handedOver_ += static_cast<std::uint64_t>(sent);
-            stalledSince.reset();
             continue;
         }
         const int error = ::WSAGetLastError();
         if (sent == SOCKET_ERROR && error != WSAEWOULDBLOCK && error != WSAEINTR)
             throw FileError::FromSystemError(error, peerName_);
-        const auto now = Clock::now();
-        if (!stalledSince) stalledSince = now;
-        const auto waited = std::chrono::duration_cast<milliseconds>(now - *stalledSince);
+        // Only the device's progress counts against the bound, and it wakes no wait: it is
+        // looked at again after a slice.
+        const auto waited = std::chrono::duration_cast<milliseconds>(
+            Clock::now() - delivery_.Look(handedOver_, Unacknowledged()));
         if (waited >= limits_.sendStallTimeout)
             throw DeviceStalled(peerName_, limits_.sendStallTimeout, wsa::kTimedOut);
-        WaitForRoom(limits_.sendStallTimeout - waited, deviceMayTalk);
+        WaitForRoom(std::min(limits_.sendStallTimeout - waited, limits_.hookInterval),
+                    deviceMayTalk);
     }
 }
 
@@ -200,6 +219,7 @@ std::optional<std::uint64_t> TcpSocket::Unacknowledged() const {
 void TcpSocket::CloseGracefully() {
     if (!socket_) return;
     try {
+        if (!CloseResets(false)) throw FileError::FromSystemError(::WSAGetLastError(), peerName_);
         CloseWatch watch(local_, peer_);
         // Before the shutdown, so that a device that has closed its side first is known as such.
         watch.Look();
@@ -208,9 +228,15 @@ void TcpSocket::CloseGracefully() {
         if (!WaitUntilAcknowledged(watch)) WaitForPeerClose(watch);
         DiscardWhatArrived();
     } catch (...) {
-        socket_.Reset();
+        Abort();
         throw;
     }
+    socket_.Reset();
+}
+
+void TcpSocket::Abort() noexcept {
+    if (!socket_) return;
+    CloseResets(true);
     socket_.Reset();
 }
 
@@ -226,13 +252,13 @@ bool TcpSocket::DiscardWhatArrived() {
     }
     // A reset means the device dropped bytes it had not read yet: the tail of the stream may
     // be lost, which must not pass for a finished transfer.
+    if (error == WSAECONNRESET) throw ResetError();
     throw FileError::FromSystemError(error, peerName_);
 }
 
 bool TcpSocket::WaitUntilAcknowledged(CloseWatch& watch) {
     bool peerClosed = false;
     std::optional<std::uint64_t> pending = Unacknowledged();
-    auto lastProgress = Clock::now();
     // Acknowledgements wake no wait: the state is asked again after a slice that starts
     // short, so that a quick device is not kept waiting, and grows to the hook interval.
     milliseconds slice(1);
@@ -253,8 +279,10 @@ bool TcpSocket::WaitUntilAcknowledged(CloseWatch& watch) {
             case CloseWatch::Verdict::Pending:
                 break;
         }
+        // The bound runs on from the sends' waits: a device that took nothing then has had
+        // that time already.
+        const auto lastProgress = delivery_.Look(handedOver_, now);
         if (now && pending && *now < *pending) {
-            lastProgress = Clock::now();
             slice = milliseconds(1);
         } else if (Clock::now() - lastProgress >= limits_.sendStallTimeout) {
             throw NothingAcknowledgedError(peerName_, now, limits_.sendStallTimeout,
@@ -290,6 +318,8 @@ void TcpSocket::WaitForPeerClose(CloseWatch& watch) {
 }
 
 FileError TcpSocket::ResetError() const {
+    if (Unacknowledged() == std::uint64_t{0})
+        return ResetAfterEveryByteAcknowledged(peerName_, WSAECONNRESET);
     return FileError::FromSystemError(WSAECONNRESET, peerName_);
 }
 

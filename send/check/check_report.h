@@ -47,6 +47,10 @@ struct CheckReport {
     engine::FileKind kind = engine::FileKind::Flash;
     std::uint64_t bytes = 0;
     std::uint64_t lines = 0;
+    // The line ends among the lines: LFs, and those with a CR before, which the stream's
+    // line ends replace.
+    std::uint64_t lineFeeds = 0;
+    std::uint64_t crLineFeeds = 0;
 
     // In file order, findings about the whole file last. Only the first errors up to the
     // limit are kept; errorCount counts them all, warningCount every line a warning applies to.

@@ -1,11 +1,12 @@
 #include "send/check/check_source.h"
 
 #include <algorithm>
-#include <thread>
 
+#include "platform/usable_processors.h"
 #include "send/check/finding_list.h"
 #include "send/check/line_scanner.h"
 #include "send/check/parallel_record_check.h"
+#include "send/check/repeated_address_check.h"
 #include "send/check/s_record_checker.h"
 #include "send/check/source_bytes.h"
 #include "send/check/source_line.h"
@@ -39,8 +40,10 @@ class CheckingSink : public LineSink {
 };
 
 // What can only be said at the end of the file.
-void Finish(SourceBytes& bytes, LineChecker& checker) {
+void Finish(SourceBytes& bytes, FindingList& findings, LineChecker& checker,
+            const ScanTotals& totals) {
     if (bytes.Finish()) bytes.RefuseAsNotText();
+    if (totals.bytes == 0) findings.Error(0, 0, [] { return std::string("the file is empty"); });
     checker.Finish();
 }
 
@@ -52,7 +55,7 @@ unsigned CheckThreads(const platform::SharedSource& source, engine::FileKind kin
         source.Size() < kParallelFromBytes)
         return 1;
     if (options.threads > 0) return std::min(options.threads, kMostThreads);
-    return std::clamp(std::thread::hardware_concurrency(), 1u, kMostThreads);
+    return std::clamp(platform::UsableProcessors(), 1u, kMostThreads);
 }
 
 CheckReport CheckSource(platform::SharedSource& source, const std::string& displayName,
@@ -60,7 +63,7 @@ CheckReport CheckSource(platform::SharedSource& source, const std::string& displ
     CheckReport report;
     report.displayName = displayName;
     report.kind = kind;
-    FindingList findings(options.errorLimit);
+    FindingList findings(options.errorLimit, options.strict);
     SourceBytes bytes(options, findings, kind, displayName);
     const auto scan = [&](LineChecker& checker) {
         CheckingSink sink(bytes, findings, checker);
@@ -70,18 +73,25 @@ CheckReport CheckSource(platform::SharedSource& source, const std::string& displ
     if (kind == engine::FileKind::Altera) {
         TableChecker checker(findings, report.table);
         totals = scan(checker);
-        Finish(bytes, checker);
+        Finish(bytes, findings, checker, totals);
     } else {
         SRecordChecker checker(findings, report.records);
         const unsigned threads = CheckThreads(source, kind, options);
-        totals = threads > 1 ? CheckRecordsInParallel(
-                                   source, {options.bufferSize, options.errorLimit, threads}, bytes,
-                                   findings, checker)
-                             : scan(checker);
-        Finish(bytes, checker);
+        totals =
+            threads > 1
+                ? CheckRecordsInParallel(
+                      source, {options.bufferSize, options.errorLimit, options.strict, threads},
+                      bytes, findings, checker)
+                : scan(checker);
+        Finish(bytes, findings, checker, totals);
+        if (!findings.HasErrors() && !checker.Ascending())
+            CheckRepeatedAddresses(source, options.bufferSize, report.records.addressBytes,
+                                   findings, options.beforeReread);
     }
     report.bytes = totals.bytes;
     report.lines = totals.lines;
+    report.lineFeeds = totals.lineFeeds;
+    report.crLineFeeds = totals.crLineFeeds;
     findings.MoveInto(report);
     return report;
 }

@@ -1,10 +1,16 @@
 #include "send/check/finding_list.h"
 
+#include <algorithm>
+
 namespace check {
 
 void FindingList::Warning(WarningKind kind, std::uint64_t line, std::size_t column,
                           const char* message) {
     if (closed_) return;
+    if (strict_) {
+        Error(line, column, [message] { return std::string(message); });
+        return;
+    }
     ++warningCount_;
     std::size_t& at = warningAt_[static_cast<std::size_t>(kind)];
     if (at != kNotSeen) {
@@ -64,6 +70,12 @@ void FindingList::Append(const FindingList& later, std::uint64_t lineOffset) {
 }
 
 void FindingList::MoveInto(CheckReport& report) {
+    // A second look at the file adds its findings after those of the first: file order puts
+    // them in place.
+    std::stable_sort(findings_.begin(), findings_.end(), [](const Finding& a, const Finding& b) {
+        return a.line - 1 < b.line - 1;  // line 0 wraps to the end
+    });
+    warningAt_.fill(kNotSeen);
     report.findings = std::move(findings_);
     report.errorCount = errorCount_;
     report.warningCount = warningCount_;

@@ -12,20 +12,14 @@
 namespace check {
 
 // The kinds of warning; each is kept once, where it first applies, and counted after that.
-enum class WarningKind {
-    EmptyLine,
-    LowerCaseHex,
-    WhiteSpaceAtEnd,
-    RecordAfterTermination,
-    NoTermination,
-    NoData,
-    kCount
-};
+enum class WarningKind { EmptyLine, LowerCaseHex, RecordAfterTermination, RepeatedData, kCount };
 
-// Collects the findings of one check, keeping the first errors up to a limit.
+// Collects the findings of one check, keeping the first errors up to a limit. A strict list
+// takes every warning as an error of the same words, on each line it applies to.
 class FindingList {
   public:
-    explicit FindingList(std::size_t errorLimit) : errorLimit_(errorLimit) {
+    explicit FindingList(std::size_t errorLimit, bool strict = false)
+        : errorLimit_(errorLimit), strict_(strict) {
         warningAt_.fill(kNotSeen);
     }
 
@@ -54,12 +48,14 @@ class FindingList {
     bool Closed() const { return closed_; }
     bool HasErrors() const { return errorCount_ > 0; }
 
+    // Hands the findings over in file order, those about the whole file last.
     void MoveInto(CheckReport& report);
 
   private:
     static constexpr std::size_t kNotSeen = static_cast<std::size_t>(-1);
 
     std::size_t errorLimit_;
+    bool strict_;
     std::vector<Finding> findings_;
     std::uint64_t errorCount_ = 0;
     std::size_t shownErrors_ = 0;

@@ -46,6 +46,8 @@ ScanTotals ScanLines(platform::ByteSource& source, std::size_t bufferSize, LineS
         const std::size_t done =
             SplitLines(text, end - begin, [&](const char* line, std::size_t length) {
                 sink.Line(line, length, ++totals.lines);
+                ++totals.lineFeeds;
+                if (line[length] == '\r') ++totals.crLineFeeds;
                 dropped = false;
             });
         begin += done;

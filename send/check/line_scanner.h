@@ -25,6 +25,9 @@ class LineSink {
 struct ScanTotals {
     std::uint64_t bytes = 0;
     std::uint64_t lines = 0;
+    // The line ends among them: LFs, and those with a CR before.
+    std::uint64_t lineFeeds = 0;
+    std::uint64_t crLineFeeds = 0;
 };
 
 // Reads source from offset 0 to its end by position, and splits
@@ -53,7 +56,8 @@ inline FullBuffer WhenFull(std::size_t size, bool keepWhole) {
 }
 
 // Calls line(bytes, length) for every line of [text, text + length) that ends with LF, as
-// ScanLines splits them, and returns where the unfinished rest begins.
+// ScanLines splits them, and returns where the unfinished rest begins. bytes[length] is the
+// first byte of the line's end, CR or LF.
 template <typename OnLine>
 std::size_t SplitLines(const char* text, std::size_t length, OnLine&& line) {
     std::size_t begin = 0;

@@ -25,9 +25,6 @@ constexpr TypeRule kTypes[10] = {
     {3, Role::Termination}, {2, Role::Termination},
 };
 
-// S1 data ends with S9, S2 with S8, S3 with S7, and the other way round.
-constexpr unsigned PairedType(unsigned type) { return 10 - type; }
-
 constexpr std::size_t kCountColumn = 3;
 constexpr std::size_t kAddressColumn = 5;
 
@@ -137,10 +134,11 @@ void SRecordChecker::Line(const char* bytes, std::size_t length, std::uint64_t n
         findings_.Warning(WarningKind::EmptyLine, number, 1, "empty line");
         return;
     }
+    const bool first = !sawRecord_;
     if (!IsRecordStart(bytes, number)) return;
     Record record;
     if (Decode(bytes, length, number, record)) {
-        Apply(record, number);
+        Apply(record, number, first);
     } else if (record.type < 10 && kTypes[record.type].role == Role::Data) {
         // Still a data record, only a damaged one: a count record after it counts it.
         ++dataRecords_;
@@ -272,18 +270,20 @@ bool SRecordChecker::HasItsLength(const char* bytes, std::size_t length, std::ui
         findings_.Warning(WarningKind::LowerCaseHex, number, FirstLowerCaseColumn(bytes, end),
                           "lower-case hex digits");
     if (end < length)
-        findings_.Warning(WarningKind::WhiteSpaceAtEnd, number, end + 1,
-                          "white space at the end of the line");
+        findings_.Error(number, end + 1, [] {
+            return std::string(
+                "white space after the checksum: it would reach the device as part of the record");
+        });
     return true;
 }
 
-void SRecordChecker::Apply(const Record& record, std::uint64_t number) {
+void SRecordChecker::Apply(const Record& record, std::uint64_t number, bool first) {
     appliedHere_ = true;
+    endsWithCount_ = false;
     ++summary_.recordsByType[record.type];
     switch (kTypes[record.type].role) {
         case Role::Header:
-            if (terminated_) WarnAfterTermination(number);
-            if (!summary_.header) summary_.header = HeaderText(record.data, record.dataBytes);
+            ApplyHeader(record, number, first);
             break;
         case Role::Data:
             ApplyData(record, number);
@@ -299,6 +299,20 @@ void SRecordChecker::Apply(const Record& record, std::uint64_t number) {
     }
 }
 
+void SRecordChecker::ApplyHeader(const Record& record, std::uint64_t number, bool first) {
+    headerHere_ = true;
+    if (first) {
+        summary_.header = HeaderText(record.data, record.dataBytes);
+        return;
+    }
+    findings_.Error(number, 1, [&] {
+        return std::string(summary_.header
+                               ? "a second header record (S0): a file has one at most"
+                               : "a header record (S0) after other records: the header comes "
+                                 "first");
+    });
+}
+
 void SRecordChecker::ApplyData(const Record& record, std::uint64_t number) {
     if (terminated_) {
         findings_.Error(number, 1, [] {
@@ -308,7 +322,6 @@ void SRecordChecker::ApplyData(const Record& record, std::uint64_t number) {
         });
     }
     ++dataRecords_;
-    dataTypesSeen_ |= 1u << record.type;
     if (record.type > widestDataType_) {
         widestDataType_ = record.type;
         summary_.addressBytes = kTypes[record.type].addressBytes;
@@ -323,6 +336,8 @@ void SRecordChecker::ApplyData(const Record& record, std::uint64_t number) {
         });
     }
     summary_.dataBytes += record.dataBytes;
+    if (!firstAddress_) firstAddress_ = record.address;
+    if (summary_.highestAddress && record.address <= *summary_.highestAddress) ascending_ = false;
     if (!summary_.lowestAddress || record.address < *summary_.lowestAddress)
         summary_.lowestAddress = record.address;
     if (!summary_.highestAddress || last > *summary_.highestAddress) summary_.highestAddress = last;
@@ -331,7 +346,10 @@ void SRecordChecker::ApplyData(const Record& record, std::uint64_t number) {
 void SRecordChecker::ApplyCount(const Record& record, std::uint64_t number) {
     countHere_ = true;
     if (terminated_) WarnAfterTermination(number);
-    if (record.address == dataRecords_) return;
+    if (record.address == dataRecords_) {
+        endsWithCount_ = true;
+        return;
+    }
     findings_.Error(number, kAddressColumn, [&] {
         std::string text = "the count record says " + std::to_string(record.address) +
                            " data records, the file has " + std::to_string(dataRecords_) +
@@ -349,15 +367,9 @@ void SRecordChecker::ApplyTermination(const Record& record, std::uint64_t number
     }
     terminated_ = true;
     summary_.startAddress = record.address;
+    // Any of the three may end data of any width: srec_cat writes the narrowest that holds
+    // the start address, S8 after S1 data among them.
     summary_.startAddressBytes = kTypes[record.type].addressBytes;
-    // srec_cat writes S1 and S2 data with the termination record that its start address
-    // needs, so with data of several widths any one of them may be the matching one.
-    if (dataTypesSeen_ == 0 || (dataTypesSeen_ & (1u << PairedType(record.type))) != 0) return;
-    findings_.Error(number, 1, [&] {
-        return "an " + TypeName(record.type) + " termination record does not end " +
-               TypeName(widestDataType_) + " data records: " + TypeName(widestDataType_) +
-               " data ends with " + TypeName(PairedType(widestDataType_));
-    });
 }
 
 void SRecordChecker::WarnAfterTermination(std::uint64_t number) {
@@ -368,9 +380,22 @@ void SRecordChecker::WarnAfterTermination(std::uint64_t number) {
 void SRecordChecker::Finish() {
     // A damaged line may well be the missing record: only a clean file is told it lacks one.
     if (findings_.HasErrors()) return;
-    if (!terminated_)
-        findings_.Warning(WarningKind::NoTermination, 0, 0, "no termination record (S7, S8 or S9)");
-    if (dataRecords_ == 0) findings_.Warning(WarningKind::NoData, 0, 0, "no data records");
+    if (dataRecords_ == 0) {
+        findings_.Error(0, 0, [] {
+            return std::string(
+                "no data records: the device would get no data, only the stream's "
+                "header and terminator");
+        });
+        return;
+    }
+    // srec_cat ends a file whose input gave no start address with its count record instead.
+    if (!terminated_ && !endsWithCount_) {
+        findings_.Error(0, 0, [] {
+            return std::string(
+                "no termination record (S7, S8 or S9), and no count record (S5 or S6) at the "
+                "end: the file looks cut short");
+        });
+    }
 }
 
 bool SRecordChecker::CanFollow(const SRecordChecker& before) const {
@@ -378,15 +403,21 @@ bool SRecordChecker::CanFollow(const SRecordChecker& before) const {
     if (guessed_ && !before.sawRecord_ && firstRecordByte_ == ':') return false;
     // Every whole record reads whether the file has ended already.
     if (before.terminated_ && appliedHere_) return false;
-    // A count record counts the data records before it, a termination record looks at their
-    // types; this checker knows only its own.
+    // A count record counts the data records before it; this checker knows only its own.
     if (before.dataRecords_ != 0 && countHere_) return false;
-    if (before.dataTypesSeen_ != 0 && terminated_) return false;
+    // A header is right only as the file's first record, which a guess cannot tell.
+    if (guessed_ && headerHere_) return false;
     return true;
 }
 
 void SRecordChecker::Absorb(const SRecordChecker& later) {
     const SRecordSummary& more = later.summary_;
+    if (later.firstAddress_) {
+        if (summary_.highestAddress && *later.firstAddress_ <= *summary_.highestAddress)
+            ascending_ = false;
+        if (!firstAddress_) firstAddress_ = later.firstAddress_;
+    }
+    ascending_ = ascending_ && later.ascending_;
     for (std::size_t type = 0; type < summary_.recordsByType.size(); ++type)
         summary_.recordsByType[type] += more.recordsByType[type];
     summary_.dataBytes += more.dataBytes;
@@ -406,9 +437,9 @@ void SRecordChecker::Absorb(const SRecordChecker& later) {
         summary_.startAddressBytes = more.startAddressBytes;
     }
     if (!summary_.header) summary_.header = more.header;
+    if (later.appliedHere_) endsWithCount_ = later.endsWithCount_;
     sawRecord_ = sawRecord_ || later.recordHere_;
     dataRecords_ += later.dataRecords_;
-    dataTypesSeen_ |= later.dataTypesSeen_;
 }
 
 }  // namespace check

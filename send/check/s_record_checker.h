@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 
 #include "send/check/check_report.h"
 #include "send/check/finding_list.h"
@@ -28,6 +29,10 @@ class SRecordChecker : public LineChecker {
     void Line(const char* bytes, std::size_t length, std::uint64_t number) override;
     void Finish() override;
 
+    // Whether every data record starts past the last byte of those before it, so that no
+    // address can have been given twice; otherwise RepeatedAddressCheck has to look.
+    bool Ascending() const { return ascending_; }
+
     // Whether this checker, started MidFile, found in its lines exactly what it would have
     // found after the lines before has taken.
     bool CanFollow(const SRecordChecker& before) const;
@@ -43,7 +48,8 @@ class SRecordChecker : public LineChecker {
     bool HasKnownType(const char* bytes, std::size_t length, std::uint64_t number, Record& record);
     bool HasItsLength(const char* bytes, std::size_t length, std::uint64_t number);
     void CheckSum(const char* bytes, std::uint64_t number, const Record& record);
-    void Apply(const Record& record, std::uint64_t number);
+    void Apply(const Record& record, std::uint64_t number, bool first);
+    void ApplyHeader(const Record& record, std::uint64_t number, bool first);
     void ApplyData(const Record& record, std::uint64_t number);
     void ApplyCount(const Record& record, std::uint64_t number);
     void ApplyTermination(const Record& record, std::uint64_t number);
@@ -56,12 +62,15 @@ class SRecordChecker : public LineChecker {
     bool terminated_ = false;
     std::uint64_t dataRecords_ = 0;
     unsigned widestDataType_ = 0;  // 0 before the first data record
-    unsigned dataTypesSeen_ = 0;   // bit n for Sn
+    bool endsWithCount_ = false;   // the last whole record is a count record that is right
+    std::optional<std::uint64_t> firstAddress_;  // of the first data byte
+    bool ascending_ = true;
     // What the lines of this checker alone held, for CanFollow.
     bool recordHere_ = false;   // a line that should be a record
     char firstRecordByte_ = 0;  // the first byte of the first such line
     bool appliedHere_ = false;  // a whole record
     bool countHere_ = false;    // a whole count record
+    bool headerHere_ = false;   // a whole header record
 };
 
 }  // namespace check

@@ -17,6 +17,11 @@ bool SourceBytes::Take(const char* bytes, std::size_t count) {
     return sniffer_.Feed(bytes, count);
 }
 
+bool SourceBytes::TakeScanned(const char* bytes, std::size_t count, bool holdsNul) {
+    if (options_.observer) options_.observer(bytes, count);
+    return sniffer_.FeedScanned(bytes, count, holdsNul);
+}
+
 void SourceBytes::RefuseAsNotText() {
     std::string message = std::string("not a text file: ") + sniffer_.Reason();
     if (kind_ == engine::FileKind::Altera && EndsWithTtf(displayName_))

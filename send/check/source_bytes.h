@@ -21,6 +21,8 @@ class SourceBytes {
     // Returns true when these bytes show the file is not text; RefuseAsNotText then says so,
     // once the lines read before these have been checked.
     [[nodiscard]] bool Take(const char* bytes, std::size_t count);
+    // The same for bytes that another thread has looked through for NUL already.
+    [[nodiscard]] bool TakeScanned(const char* bytes, std::size_t count, bool holdsNul);
     // The same for the end of the file.
     [[nodiscard]] bool Finish() { return sniffer_.Finish(); }
 

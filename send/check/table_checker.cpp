@@ -74,8 +74,12 @@ void TableChecker::Value(const char* bytes, std::size_t length, std::uint64_t nu
 }
 
 void TableChecker::Finish() {
-    if (!findings_.Closed() && !sawValue_)
-        findings_.Warning(WarningKind::NoData, 0, 0, "no values");
+    if (findings_.HasErrors() || sawValue_) return;
+    findings_.Error(0, 0, [] {
+        return std::string(
+            "no values: the device would get no data, only the stream's header "
+            "and terminator");
+    });
 }
 
 }  // namespace check

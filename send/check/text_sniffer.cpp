@@ -15,8 +15,12 @@ bool IsControl(char c) {
 }  // namespace
 
 bool TextSniffer::Feed(const char* bytes, std::size_t count) {
+    return FeedScanned(bytes, count, std::memchr(bytes, '\0', count) != nullptr);
+}
+
+bool TextSniffer::FeedScanned(const char* bytes, std::size_t count, bool holdsNul) {
     if (NotText()) return false;
-    if (std::memchr(bytes, '\0', count) != nullptr) {
+    if (holdsNul) {
         sawNul_ = true;
         return true;
     }

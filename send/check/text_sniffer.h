@@ -15,6 +15,8 @@ class TextSniffer {
     // Both return true when this call found the file is not text. Finish is for the end
     // of the file, for a file shorter than the sample.
     [[nodiscard]] bool Feed(const char* bytes, std::size_t count);
+    // The same for bytes that another thread has looked through for NUL already.
+    [[nodiscard]] bool FeedScanned(const char* bytes, std::size_t count, bool holdsNul);
     [[nodiscard]] bool Finish();
 
     bool NotText() const { return sawNul_ || tooManyControls_; }

@@ -39,15 +39,16 @@ FileErrorCause CauseOfOpening(const std::string& path) {
     return FileErrorCause::None;
 }
 
-TEST(LocalDeviceStream, WritesAnExistingFileFromItsFirstByteWithoutTruncatingIt) {
+TEST(LocalDeviceStream, WritesAnExistingFileFromItsFirstByteAndCutsItOnlyOnceClosed) {
     TempDir dir;
     const std::string path = dir.Write("device.bin", "0123456789");
     auto stream = LocalDeviceStream::Open(path);
     stream->Write("ab", 2);
     stream->Flush();
     stream->Write("c", 1);
-    stream->Close();
     EXPECT_EQ(ReadAll(path), "abc3456789");
+    stream->Close();
+    EXPECT_EQ(ReadAll(path), "abc");
 }
 
 TEST(LocalDeviceStream, RefusesPathsItCannotOpenWithTheMatchingCause) {

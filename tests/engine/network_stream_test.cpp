@@ -117,6 +117,28 @@ TEST(NetworkStream, ADeviceThatHangsUpGivesAFileErrorNotASignal) {
         FileError);
 }
 
+// A device that took and acknowledged every byte but then reset the connection: the close
+// fails, in words that say every byte was acknowledged.
+TEST(NetworkStream, AResetAfterEveryByteWasAcknowledgedSaysSo) {
+    const std::string bytes(10000, 'S');
+    LoopbackReceiver::Options options;
+    options.hangUpAfter = bytes.size();
+    LoopbackReceiver device(options);
+    auto stream = Connected("127.0.0.1", device.Port());
+    ASSERT_NE(stream, nullptr);
+    stream->Write(bytes.data(), bytes.size());
+    try {
+        stream->Close();
+        FAIL() << "a reset passed for a finished transfer";
+    } catch (const FileError& error) {
+        EXPECT_NE(error.Description().find("after it had acknowledged every byte"),
+                  std::string::npos)
+            << error.Description();
+    }
+    ASSERT_TRUE(device.WaitUntilClosed());
+    EXPECT_EQ(device.Received(), bytes);
+}
+
 TEST(NetworkStream, CloseDeliversEverythingWhileTheDeviceTalksBack) {
     LoopbackReceiver::Options options;
     options.greeting = std::string(64 * 1024, 'g');
@@ -125,8 +147,8 @@ TEST(NetworkStream, CloseDeliversEverythingWhileTheDeviceTalksBack) {
     LoopbackReceiver device(options);
     auto stream = Connected("127.0.0.1", device.Port());
     ASSERT_NE(stream, nullptr);
-    // Give the greeting time to arrive unread, which a plain close would answer with a reset.
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    // The greeting lies unread on our side, which a plain close would answer with a reset.
+    ASSERT_TRUE(device.WaitUntilGreeted());
     std::string expected;
     for (int i = 0; i < 20000; ++i) expected += "S1130000" + std::to_string(i) + "\r\n";
     expected += std::string(".\r\n\0", 4);
@@ -169,6 +191,22 @@ TEST(SocketErrorCodes, MapTheFailuresUsersMeetOntoWindowsSocketsCodes) {
     EXPECT_EQ(platform::SocketCodeFromLookup(EAI_NONAME, 0), 11001);
     EXPECT_EQ(platform::SocketCodeFromLookup(EAI_AGAIN, 0), 11002);
     EXPECT_EQ(platform::SocketCodeFromLookup(EAI_SYSTEM, EMFILE), 10024);
+}
+
+// A code is told in the system's words with its number; an errno that has no code is called
+// the system error it is, never a socket error.
+TEST(SocketErrorCodes, AreNamedInTheSystemsWords) {
+    struct Case {
+        int error;
+        const char* text;
+    };
+    const Case cases[] = {
+        {ECONNRESET, "Connection reset by peer (socket error 10054)"},
+        {ENOPROTOOPT, "Protocol not available (socket error 10042)"},
+        {EOPNOTSUPP, "Operation not supported (system error 95)"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(platform::SocketErrorText(platform::SocketCodeFromErrno(c.error)), c.text);
 }
 
 // A few texts users see, the trailing blank of one kept; every code without a text of its

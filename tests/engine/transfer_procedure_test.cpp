@@ -14,6 +14,7 @@
 #include "platform/posix/unique_fd.h"
 #include "support/expected_stream.h"
 #include "support/file_size_limit.h"
+#include "support/held_device.h"
 #include "support/loopback_receiver.h"
 #include "support/open_descriptors.h"
 #include "support/quick_settings.h"
@@ -70,6 +71,21 @@ TEST_F(FileTransferTest, SendsAFlashFileFramedWithHeaderS0AndTerminator) {
     EXPECT_EQ(Sent(), kFlashHeader + kS0 + "S1130000\r\nS9030000FC\r\n" + kTerminator);
     // 18 of 20 bytes are line bytes: 8 of them after the first line, 18 after the second.
     EXPECT_EQ(ui_.calls, Then(kStart, {"SetProgress(40)", "SetProgress(90)", "EnableDone(1)"}));
+}
+
+TEST_F(FileTransferTest, AnExistingLongerFileIsCutToTheStream) {
+    dir_.Write("device.bin", std::string(100'000, 'x'));
+    Run(Target(), Source("main.hex", "S1130000\nS9030000FC\n"));
+    EXPECT_EQ(Sent(), kFlashHeader + kS0 + "S1130000\r\nS9030000FC\r\n" + kTerminator);
+}
+
+TEST_F(FileTransferTest, AnExistingFileStaysAsItWasWhenTheTransferEndsBeforeTheStream) {
+    const std::string earlier(1000, 'x');
+    for (const std::string& file : {std::string(), dir_.File("no-extension")}) {
+        dir_.Write("device.bin", earlier);
+        Run(Target(), file);
+        EXPECT_EQ(Sent(), earlier) << "file text \"" << file << "\"";
+    }
 }
 
 TEST_F(FileTransferTest, LfAndCrLfSourcesAndAMissingLastLineEndGiveTheSameBytes) {
@@ -345,6 +361,29 @@ TEST_F(NetworkTransferTest, ADeviceThatStopsReadingFailsAtTheSendBound) {
         EXPECT_EQ(error.Cause(), FileErrorCause::HardIO);
     }
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
+}
+
+// After connecting, every failure the dialog reports resets the connection: the device never
+// takes a header, or nothing at all, for a whole download.
+TEST_F(NetworkTransferTest, EveryReportedFailureAfterConnectingResetsTheConnection) {
+    struct Case {
+        std::string file;
+        std::string message;
+    };
+    const Case cases[] = {
+        {"", "ShowMessage(unowned, Must provide a file name)"},
+        {"firmware", "ShowMessage(owned, File Has no extension?\n)"},
+        {dir_.File("missing.hex"),
+         "ShowMessage(owned, File could not be opened \n2 (file not found))"},
+    };
+    for (const Case& c : cases) {
+        testing_support::HeldDevice device;
+        RecordingUi ui;
+        TransferProcedure(QuickSettings(device.Port())).Run("127.0.0.1", c.file, ui);
+        EXPECT_EQ(ui.calls, Then(kStart, {c.message, "EnableDone(1)"})) << c.file;
+        ASSERT_TRUE(device.HoldUntilQueued(0));
+        EXPECT_TRUE(device.Release().reset) << c.file;
+    }
 }
 
 }  // namespace

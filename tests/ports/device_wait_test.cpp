@@ -1,10 +1,17 @@
 #include "platform/device_wait.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <chrono>
+#include <cstdlib>
+#include <filesystem>
 #include <fstream>
+#include <functional>
+#include <stdexcept>
 #include <thread>
 #include <vector>
 
@@ -29,15 +36,48 @@ struct Report {
     }
 };
 
-// Makes the stand-in for a device node some time after it starts, as a second thread.
-class Later {
+// The reports of the waiting side, passed to the side that plays the device as a byte each
+// through a pipe, since the waiting side may be a child process.
+class ReportChannel {
   public:
-    Later(std::chrono::milliseconds delay, std::function<void()> action)
-        : thread_([delay, action = std::move(action)] {
-              std::this_thread::sleep_for(delay);
-              action();
+    ReportChannel() {
+        if (::pipe2(fds_, O_CLOEXEC) != 0) throw std::runtime_error("pipe2 failed");
+    }
+    ~ReportChannel() {
+        ::close(fds_[0]);
+        ::close(fds_[1]);
+    }
+    ReportChannel(const ReportChannel&) = delete;
+    ReportChannel& operator=(const ReportChannel&) = delete;
+
+    void Tell() const {
+        const char report = 'r';
+        if (::write(fds_[1], &report, 1) != 1) std::abort();
+    }
+    // Waits, at most limit, for the next report; false when none came.
+    bool WaitForReport(std::chrono::milliseconds limit = 10s) const {
+        pollfd ready{fds_[0], POLLIN, 0};
+        char report = 0;
+        return ::poll(&ready, 1, static_cast<int>(limit.count())) == 1 &&
+               ::read(fds_[0], &report, 1) == 1;
+    }
+
+  private:
+    int fds_[2] = {-1, -1};
+};
+
+// Plays the device on a thread of its own: each change once the wait has reported what it
+// waits for, so that the wait has seen the device as it was before the change.
+class DeviceChanges {
+  public:
+    DeviceChanges(const ReportChannel& reports, std::vector<std::function<void()>> changes)
+        : thread_([&reports, changes = std::move(changes)] {
+              for (const auto& change : changes) {
+                  if (!reports.WaitForReport()) return;
+                  change();
+              }
           }) {}
-    ~Later() { thread_.join(); }
+    ~DeviceChanges() { thread_.join(); }
 
   private:
     std::thread thread_;
@@ -52,12 +92,13 @@ TEST(DeviceWait, ReturnsOnceTheNodeAppearsAndSaysItWaitedForThat) {
     testing_support::TempDir dir;
     const std::string node = dir.File("ttyUSB0");
     std::vector<Report> reports;
-    const Later appear(300ms, [&] { ASSERT_EQ(::mkfifo(node.c_str(), 0666), 0); });
-    const auto start = Clock::now();
+    const ReportChannel channel;
+    const DeviceChanges appear(channel, {[&] { ASSERT_EQ(::mkfifo(node.c_str(), 0666), 0); }});
     platform::WaitForDevice(node, 10s, [&](const std::string& path, DeviceWaitReason reason) {
         reports.push_back({path, reason});
+        channel.Tell();
     });
-    EXPECT_GE(Clock::now() - start, 300ms);
+    EXPECT_TRUE(std::filesystem::exists(node)) << "the wait ended before the node appeared";
     EXPECT_EQ(reports, (std::vector<Report>{{node, DeviceWaitReason::Appear}}));
 }
 
@@ -76,12 +117,14 @@ TEST(DeviceWait, WaitsForANewNodeToBecomeWritableForAUserWithout) {
     testing_support::TempDir dir;
     ASSERT_EQ(::chmod(dir.Path().c_str(), 0777), 0);
     const std::string node = dir.File("ttyUSB0");
-    const Later appear(200ms, [&] { MakeFile(node, 0600); });
-    const Later permit(600ms, [&] { ::chmod(node.c_str(), 0666); });
+    const ReportChannel channel;
+    const DeviceChanges appearThenPermit(
+        channel, {[&] { MakeFile(node, 0600); }, [&] { ::chmod(node.c_str(), 0666); }});
     const int status = testing_support::RunUnprivileged([&] {
         std::vector<Report> reports;
         platform::WaitForDevice(node, 10s, [&](const std::string& path, DeviceWaitReason reason) {
             reports.push_back({path, reason});
+            channel.Tell();
         });
         const std::vector<Report> expected = {{node, DeviceWaitReason::Appear},
                                               {node, DeviceWaitReason::BecomeAccessible}};

@@ -46,6 +46,8 @@ INSTANTIATE_TEST_SUITE_P(
         UsageCase{"UnknownKind", {"--kind", "intel", "main.hex", "board"}, "--kind"},
         UsageCase{"CheckOnlyWithTarget", {"--check-only", "main.hex", "board"}, "no TARGET"},
         UsageCase{"CheckOnlyWithoutCheck", {"--check-only", "--no-check", "main.hex"}, "excludes"},
+        UsageCase{
+            "StrictWithoutCheck", {"--strict", "--no-check", "main.hex", "board"}, "excludes"},
         UsageCase{"OutputWithTarget", {"-o", "out.bin", "main.hex", "board"}, "no TARGET"},
         UsageCase{"JsonAndStreamOnStandardOutput", {"--json", "-o", "-", "main.hex"}, "--json"},
         UsageCase{"PortZero", {"--port", "0", "main.hex", "board"}, "--port"},
@@ -61,8 +63,8 @@ TEST(CommandLine, HelpListsTheOptionsAndTheExitStatusesWithStatus0) {
     const sender::ParsedCommandLine parsed = Parse({"--help"});
     EXPECT_FALSE(parsed.options);
     EXPECT_EQ(parsed.exitCode, 0);
-    for (const char* part : {"--check-only", "--no-check", "--json", "--log", "--port", "--jobs",
-                             "--output", "--kind", "Exit status", "130", "refused"})
+    for (const char* part : {"--check-only", "--no-check", "--strict", "--json", "--log", "--port",
+                             "--jobs", "--output", "--kind", "Exit status", "130", "refused"})
         EXPECT_NE(parsed.standardOutput.find(part), std::string::npos) << part;
 }
 

@@ -16,8 +16,8 @@ using sender::ConnectFailureText;
 constexpr std::chrono::milliseconds kLimit{30'000};
 constexpr int kRefused = 10061;
 
-std::string Text(int code, SocketStep step = SocketStep::Connect) {
-    return ConnectFailureText("board7", 7000, step, code, kLimit);
+std::string Text(int code, SocketStep step = SocketStep::Connect, const std::string& address = "") {
+    return ConnectFailureText("board7", address, 7000, step, code, kLimit);
 }
 
 bool Has(const std::string& text, const std::string& part) {
@@ -45,6 +45,29 @@ TEST(ConnectFailureText, AnyOtherFailureNamesTheTargetStepAndCode) {
     const std::string create = Text(platform::wsa::kNoBuffers, SocketStep::Create);
     EXPECT_TRUE(Has(create, "create a socket for board7 port 7000")) << create;
     EXPECT_TRUE(Has(create, "No buffer space")) << create;
+}
+
+// A code that has no words of its own is named in the system's words, never by its number
+// alone.
+TEST(ConnectFailureText, ACodeWithoutWordsOfItsOwnIsNamed) {
+    for (const int code : {10054, 10042}) {
+        const std::string text = Text(code);
+        EXPECT_TRUE(Has(text, platform::SocketErrorText(code))) << text;
+        EXPECT_TRUE(Has(text, " (socket error " + std::to_string(code) + ")")) << text;
+        EXPECT_FALSE(Has(text, ": socket error")) << text;
+    }
+}
+
+// Of a name with several addresses, the one that failed is named beside it.
+TEST(ConnectFailureText, NamesTheAddressThatFailedBesideTheHostName) {
+    EXPECT_TRUE(
+        Has(Text(kRefused, SocketStep::Connect, "10.0.0.7"), "board7 (10.0.0.7) port 7000"));
+    EXPECT_TRUE(Has(Text(platform::wsa::kTimedOut, SocketStep::Connect, "10.0.0.7"),
+                    "board7 (10.0.0.7) port 7000"));
+    // A dotted address given as the target is not named twice.
+    EXPECT_TRUE(
+        Has(ConnectFailureText("10.0.0.7", "10.0.0.7", 7000, SocketStep::Connect, kRefused, kLimit),
+            "to 10.0.0.7 port 7000"));
 }
 
 }  // namespace

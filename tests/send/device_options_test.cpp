@@ -90,14 +90,13 @@ TEST_F(DeviceOptions, AHandshakeWaitsForEachAnswerAndARefusalEndsWithStatus1) {
 
 TEST_F(DeviceOptions, WaitSendsOnceTheDeviceAppearsAndSaysWhatItWaitsFor) {
     const std::string later = dir_.File("later.bin");
-    std::thread plugIn([&] {
-        std::this_thread::sleep_for(std::chrono::milliseconds(300));
-        dir_.Write("later.bin", "");
-    });
-    const auto outcome = RunSend({"--wait", "10", source_, later + ":"});
-    plugIn.join();
+    testing_support::SendProcess program({"--wait", "10", source_, later + ":"});
+    // The device is plugged in once the program has said that it waits for it.
+    const bool saidItWaits = program.WaitUntilSaid("waiting for " + later + " to appear");
+    dir_.Write("later.bin", "");
+    const auto outcome = program.Wait();
+    EXPECT_TRUE(saidItWaits) << outcome.err;
     EXPECT_EQ(outcome.status, 0) << outcome.err;
-    EXPECT_TRUE(Has(outcome.err, "waiting for " + later + " to appear")) << outcome.err;
     EXPECT_EQ(ReadAll(later), testing_support::FlashStream(body_));
 }
 

@@ -87,6 +87,17 @@ INSTANTIATE_TEST_SUITE_P(
                  return std::vector<std::string>{Flawed(s), s.device + ":"};
              },
              3, "checksum", false},
+        Case{"EmptySource",
+             [](Scene& s) {
+                 return std::vector<std::string>{s.dir.Write("empty.hex", ""), s.device + ":"};
+             },
+             3, "the file is empty", false},
+        Case{"StrictRefusesAWarning",
+             [](Scene& s) {
+                 return std::vector<std::string>{
+                     "--strict", s.dir.Write("spaced.hex", "\n" + kSource), s.device + ":"};
+             },
+             3, "spaced.hex:1:1: error: empty line", false},
         Case{"MissingSource",
              [](Scene& s) {
                  return std::vector<std::string>{s.dir.File("missing.hex"), s.device + ":"};

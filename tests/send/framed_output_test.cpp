@@ -48,6 +48,13 @@ TEST_F(FramedOutput, ARealSRecordFileArrivesFramedAndHoldsTheSameData) {
     EXPECT_EQ(judged.exitStatus, 0) << judged.output;
 }
 
+TEST_F(FramedOutput, AnExistingLongerFileAsATargetHoldsTheStreamAndNothingElse) {
+    const std::string target = dir_.Write("image.bin", std::string(500'000, 'x'));
+    const auto outcome = RunSend({source_, target + ":"});
+    ASSERT_EQ(outcome.status, 0) << outcome.err;
+    EXPECT_EQ(ReadAll(target), StreamFor(ReadAll(source_), true));
+}
+
 TEST_F(FramedOutput, StandardOutputGetsTheSameBytesAsAFile) {
     const auto toFile = RunSend({"--output", dir_.File("new.bin"), source_});
     const auto toStandardOutput = RunSend({"-o", "-", source_});

@@ -1,7 +1,8 @@
-// SIGINT and SIGTERM in the middle of a transfer to a serial line, played by a
-// pseudo-terminal: the program stops within a fraction of a second, also while the device
-// holds it up, puts the line's settings back, reports what was sent, leaves nothing open and
-// exits with status 130.
+// SIGHUP, SIGINT, SIGQUIT and SIGTERM in the middle of a transfer to a serial line, played by
+// a pseudo-terminal whose speed the transfer changes: the program stops within a fraction of
+// a second, also while the device holds it up and when a second signal follows, puts the
+// line's settings and speed back and gives up its exclusive use, reports what was sent,
+// leaves nothing open and exits with 128 + the signal's number.
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <signal.h>
@@ -18,6 +19,7 @@
 #include "send/program.h"
 #include "send/s_records.h"
 #include "send/send_process.h"
+#include "support/held_device.h"
 #include "support/open_descriptors.h"
 #include "support/pseudo_terminal.h"
 #include "support/temp_dir.h"
@@ -71,36 +73,44 @@ class SlowDevice {
 
 bool SameSettings(const termios& a, const termios& b) {
     return a.c_iflag == b.c_iflag && a.c_oflag == b.c_oflag && a.c_cflag == b.c_cflag &&
-           a.c_lflag == b.c_lflag;
+           a.c_lflag == b.c_lflag && ::cfgetospeed(&a) == ::cfgetospeed(&b);
 }
 
 struct Interruption {
     int signal;
     bool deviceStalls;
     const char* name;
+    const char* signalName;
+    bool twice = false;  // a second signal follows the first at once
 };
 
 class Interrupt : public testing::TestWithParam<Interruption> {
   protected:
     testing_support::TempDir dir_;
     const std::string source_ = dir_.Write("main.hex", testing_support::SRecordFile(30'000));
+    const std::string log_ = dir_.File("run.jsonl");
     testing_support::PseudoTerminal line_;
 };
 
 TEST_P(Interrupt, StopsPromptlyRestoresTheLineAndReportsWhatWasSent) {
     SlowDevice device(line_, GetParam().deviceStalls);
-    testing_support::SendProcess program({"--json", source_, line_.SlavePath() + ":"});
+    testing_support::SendProcess program(
+        {"--json", "--log", log_, "--baud", "19200", source_, line_.SlavePath() + ":"});
     ASSERT_TRUE(device.WaitForSignalPoint());
+    ASSERT_TRUE(line_.Exclusive());
     const auto signalled = Clock::now();
     program.Signal(GetParam().signal);
+    if (GetParam().twice) program.Signal(GetParam().signal);
     const auto outcome = program.Wait(std::chrono::seconds(10));
     const auto took = Clock::now() - signalled;
 
     ASSERT_TRUE(outcome.finishedInTime);
-    EXPECT_EQ(outcome.status, 130) << outcome.err;
+    const int status = 128 + GetParam().signal;
+    EXPECT_EQ(outcome.status, status) << outcome.err;
     EXPECT_LT(took, milliseconds(1500));
     EXPECT_TRUE(SameSettings(line_.CurrentSettings(), line_.UserSettings()));
-    const std::string signalName = GetParam().signal == SIGINT ? "SIGINT" : "SIGTERM";
+    EXPECT_FALSE(line_.Exclusive());
+    const std::string signalName = GetParam().signalName;
     EXPECT_NE(outcome.err.find("  interrupted after "), std::string::npos) << outcome.err;
     EXPECT_NE(outcome.err.find("Interrupted by " + signalName), std::string::npos) << outcome.err;
 
@@ -110,19 +120,55 @@ TEST_P(Interrupt, StopsPromptlyRestoresTheLineAndReportsWhatWasSent) {
     ASSERT_TRUE(std::getline(lines, first) && std::getline(lines, second)) << outcome.out;
     const auto target = nlohmann::json::parse(first);
     const auto summary = nlohmann::json::parse(second);
-    EXPECT_EQ(target["status"], 130);
+    EXPECT_EQ(target["status"], status);
     EXPECT_EQ(target["result"], "error");
     EXPECT_GE(target["bytes"].get<std::uint64_t>(), kBytesBeforeSignal);
     EXPECT_LT(target["bytes"].get<std::uint64_t>(), summary["stream_bytes"].get<std::uint64_t>());
-    EXPECT_EQ(summary["status"], 130);
+    EXPECT_EQ(summary["status"], status);
+    const auto logged = nlohmann::json::parse(testing_support::ReadAll(log_));
+    EXPECT_EQ(logged["status"], status);
+    EXPECT_EQ(logged["result"], "error");
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Signals, Interrupt,
-    testing::Values(Interruption{SIGINT, false, "SigintWhileTheDeviceReads"},
-                    Interruption{SIGTERM, false, "SigtermWhileTheDeviceReads"},
-                    Interruption{SIGINT, true, "SigintWhileTheDeviceHoldsItUp"}),
+    testing::Values(Interruption{SIGINT, false, "SigintWhileTheDeviceReads", "SIGINT"},
+                    Interruption{SIGTERM, false, "SigtermWhileTheDeviceReads", "SIGTERM"},
+                    Interruption{SIGINT, true, "SigintWhileTheDeviceHoldsItUp", "SIGINT"},
+                    Interruption{SIGHUP, false, "SighupWhileTheDeviceReads", "SIGHUP"},
+                    Interruption{SIGHUP, true, "SighupWhileTheDeviceHoldsItUp", "SIGHUP"},
+                    Interruption{SIGQUIT, false, "SigquitWhileTheDeviceReads", "SIGQUIT"},
+                    Interruption{SIGTERM, true, "TwoSigtermsWhileTheDeviceHoldsItUp", "SIGTERM",
+                                 true}),
     [](const testing::TestParamInfo<Interruption>& info) { return std::string(info.param.name); });
+
+// A network device that the test holds while the signal comes, and releases only after the
+// program ended: the program reset the connection, so the device gets neither the rest of
+// what was queued nor the terminator, whatever the signal.
+class NetworkInterrupt : public testing::TestWithParam<int> {};
+
+TEST_P(NetworkInterrupt, ResetsTheConnectionSoThatTheDeviceNeverGetsTheTerminator) {
+    testing_support::TempDir dir;
+    const std::string source = dir.Write("main.hex", testing_support::SRecordFile(30'000));
+    testing_support::HeldDevice device;
+    testing_support::SendProcess program({"-q", "--port", device.PortText(), source, "127.0.0.1"});
+    ASSERT_TRUE(device.HoldUntilQueued(1));
+    program.Signal(GetParam());
+    const auto outcome = program.Wait(std::chrono::seconds(10));
+    ASSERT_TRUE(outcome.finishedInTime);
+    EXPECT_EQ(outcome.status, 128 + GetParam()) << outcome.err;
+
+    const testing_support::HeldDevice::Ending ending = device.Release();
+    ASSERT_TRUE(ending.finished);
+    EXPECT_TRUE(ending.reset);
+    // Neither the source's termination record nor the terminator after it.
+    EXPECT_EQ(ending.received.find("\r\nS9"), std::string::npos);
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, NetworkInterrupt, testing::Values(SIGINT, SIGHUP),
+                         [](const testing::TestParamInfo<int>& info) {
+                             return std::string(info.param == SIGINT ? "Sigint" : "Sighup");
+                         });
 
 // In this process, so that its descriptors can be counted: the program's own signal
 // handling takes the signal, and everything the run opened is closed again.

@@ -14,6 +14,7 @@
 #include "send/s_records.h"
 #include "send/send_process.h"
 #include "send/source_stream.h"
+#include "support/loopback_receiver.h"
 #include "support/refusing_port.h"
 #include "support/temp_dir.h"
 
@@ -71,6 +72,8 @@ TEST_F(JsonAndLog, JsonHasAnObjectPerTargetThenTheSummary) {
     EXPECT_EQ(bad["resolved"],
               json({{"type", "host"}, {"host", "127.0.0.1"}, {"port", refusing_.Port()}}));
     EXPECT_EQ(bad["bytes"], 0);
+    EXPECT_EQ(bad["bytes_acknowledged"], 0);
+    EXPECT_EQ(bad["bytes_sent"], 0);
     EXPECT_EQ(bad["result"], "error");
     EXPECT_NE(bad["error"].get<std::string>().find("refused"), std::string::npos);
     EXPECT_EQ(bad["status"], 1);
@@ -85,6 +88,29 @@ TEST_F(JsonAndLog, JsonHasAnObjectPerTargetThenTheSummary) {
     EXPECT_EQ(summary["failed"], 1);
     EXPECT_EQ(summary["status"], 1);
     EXPECT_EQ(summary["check"]["refused"], false);
+}
+
+TEST_F(JsonAndLog, ANetworkTargetsRecordsGiveWhatTheDeviceAcknowledgedAndWhatWasSent) {
+    testing_support::LoopbackReceiver device;
+    const auto outcome =
+        testing_support::RunSend({"--json", "--log", log_, "--port", std::to_string(device.Port()),
+                                  source_, device_ + ":", "127.0.0.1"});
+    ASSERT_EQ(outcome.status, 0) << outcome.err;
+    const std::vector<json> objects = JsonLines(outcome.out);
+    const std::vector<json> logged = JsonLines(ReadAll(log_));
+    ASSERT_EQ(objects.size(), 3u) << outcome.out;
+    ASSERT_EQ(logged.size(), 2u);
+    const std::size_t streamBytes = testing_support::StreamFor(content_, true).size();
+    for (const json& record : {objects[0], objects[1], logged[0], logged[1]}) {
+        EXPECT_EQ(record["bytes"], streamBytes) << record;
+        if (record["target"] == device_ + ":") {
+            EXPECT_FALSE(record.contains("bytes_acknowledged") || record.contains("bytes_sent"))
+                << record;
+        } else {
+            EXPECT_EQ(record["bytes_acknowledged"], streamBytes) << record;
+            EXPECT_EQ(record["bytes_sent"], streamBytes) << record;
+        }
+    }
 }
 
 TEST_F(JsonAndLog, CheckOnlyGivesTheSummaryWithTheCheck) {

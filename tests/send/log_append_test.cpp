@@ -1,5 +1,6 @@
 // Several processes appending to one --log at the same time, with lines longer than a pipe's
-// atomic write: every line arrives whole, none is torn or mixed with another.
+// atomic write: every line arrives whole, none is torn or mixed with another. A line that a
+// full disk cut short never spoils the next run's.
 #include <gtest/gtest.h>
 
 #include <map>
@@ -11,6 +12,7 @@
 
 #include "send/s_records.h"
 #include "send/send_process.h"
+#include "support/file_size_limit.h"
 #include "support/temp_dir.h"
 
 namespace {
@@ -43,6 +45,30 @@ TEST(LogAppend, LinesFromProcessesRunningAtOnceNeverInterleave) {
         logged[object["target"].get<std::string>()] += 1;
     }
     EXPECT_EQ(logged, expected);
+}
+
+TEST(LogAppend, ARecordCutShortByAFullDiskLeavesTheNextOneWholeOnALineOfItsOwn) {
+    testing_support::TempDir dir;
+    const std::string source = dir.Write("main.hex", testing_support::SRecordFile(20));
+    const std::string device = dir.Write("device.bin", "") + ":";
+    const std::string log = dir.File("run.jsonl");
+    {
+        // The child inherits the limit: its record stops 40 bytes in, as on a full disk.
+        const testing_support::FileSizeLimit full(40);
+        testing_support::SendProcess cut({"-q", "--log", log, source, device});
+        EXPECT_EQ(cut.Wait().status, 1);
+    }
+    ASSERT_EQ(testing_support::ReadAll(log).size(), 40u);
+    EXPECT_EQ(testing_support::SendProcess({"-q", "--log", log, source, device}).Wait().status, 0);
+
+    std::istringstream lines(testing_support::ReadAll(log));
+    std::string fragment;
+    std::string next;
+    ASSERT_TRUE(std::getline(lines, fragment) && std::getline(lines, next));
+    EXPECT_EQ(fragment.size(), 40u);
+    nlohmann::json record;
+    ASSERT_NO_THROW(record = nlohmann::json::parse(next)) << next;
+    EXPECT_EQ(record["result"], "ok");
 }
 
 }  // namespace

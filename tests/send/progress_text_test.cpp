@@ -12,11 +12,14 @@ namespace {
 using sender::FinalLine;
 using sender::LiveLine;
 
-TEST(ProgressText, LiveLineShowsPercentBytesAcknowledgedRateAndTimeLeft) {
+TEST(ProgressText, LiveLineShowsPercentBytesRateAndTimeLeftByWhatTheDeviceAcknowledged) {
     EXPECT_EQ(LiveLine("board7", 0, 3 << 20, 0, 0.0),
-              "board7  0%  0 B of 3.0 MiB (0 B acknowledged)");
-    EXPECT_EQ(LiveLine("board7", 1 << 20, 3 << 20, 3 << 18, 2.0),
-              "board7  33%  1.0 MiB of 3.0 MiB (768.0 KiB acknowledged)  512.0 KiB/s  0:04 left");
+              "board7  0%  0 B of 3.0 MiB acknowledged (0 B sent)");
+    EXPECT_EQ(
+        LiveLine("board7", 1 << 20, 3 << 20, 3 << 18, 2.0),
+        "board7  25%  768.0 KiB of 3.0 MiB acknowledged (1.0 MiB sent)  384.0 KiB/s  0:06 left");
+    // Everything with the system is not everything with the device.
+    EXPECT_EQ(LiveLine("board7", 3 << 20, 3 << 20, 3 << 19, 1.0).substr(0, 11), "board7  50%");
     // One byte short of the end is not done yet.
     EXPECT_EQ(LiveLine("COM1:", 999, 1000, std::nullopt, 1.0).substr(0, 10), "COM1:  99%");
     EXPECT_EQ(LiveLine("COM1:", 1000, 1000, std::nullopt, 1.0),
@@ -43,6 +46,18 @@ TEST(ProgressText, FinalLinesSayDoneOrTheErrorIndented) {
     EXPECT_EQ(FinalLine("COM1:", failed, 2048),
               "COM1:  failed after 10 of 2048 bytes: Access to \"/dev/ttyS0\" was denied.\n"
               "  System error: Permission denied.\n");
+
+    sender::TargetResult unacknowledged;
+    unacknowledged.status = sender::ExitStatus::Interrupted;
+    unacknowledged.bytesSent = 1500;
+    unacknowledged.error = "Interrupted by SIGINT.";
+    EXPECT_EQ(FinalLine("board7", unacknowledged, 2048),
+              "board7  interrupted after 0 of 2048 bytes acknowledged, 1500 sent: Interrupted by "
+              "SIGINT.\n");
+    unacknowledged.bytes = 1000;
+    EXPECT_EQ(FinalLine("board7", unacknowledged, 2048),
+              "board7  interrupted after 1000 of 2048 bytes acknowledged, 1500 sent: Interrupted "
+              "by SIGINT.\n");
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include <chrono>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 // A cross build's tests run under an emulator, which must start the program too.
@@ -87,16 +88,24 @@ class SendProcess {
     pid_t Pid() const { return pid_; }
     void Signal(int signal) const { ::kill(pid_, signal); }
 
+    // Collects the output until standard error has said text, at most timeout; returns
+    // whether it did. What was collected stays for Wait.
+    bool WaitUntilSaid(const std::string& text,
+                       std::chrono::milliseconds timeout = std::chrono::seconds(10)) {
+        const auto deadline = std::chrono::steady_clock::now() + timeout;
+        while (collected_.err.find(text) == std::string::npos) {
+            if ((out_ < 0 && err_ < 0) || std::chrono::steady_clock::now() >= deadline)
+                return false;
+            Collect();
+        }
+        return true;
+    }
+
     // Collects the output until the child ends, at most timeout; kills it after that.
     SendOutcome Wait(std::chrono::milliseconds timeout = std::chrono::seconds(30)) {
-        SendOutcome outcome;
         const auto deadline = std::chrono::steady_clock::now() + timeout;
-        while ((out_ >= 0 || err_ >= 0) && std::chrono::steady_clock::now() < deadline) {
-            pollfd fds[2] = {{out_, POLLIN, 0}, {err_, POLLIN, 0}};
-            if (::poll(fds, 2, 20) <= 0) continue;
-            Drain(out_, fds[0].revents, outcome.out);
-            Drain(err_, fds[1].revents, outcome.err);
-        }
+        while ((out_ >= 0 || err_ >= 0) && std::chrono::steady_clock::now() < deadline) Collect();
+        SendOutcome outcome = std::move(collected_);
         int status = 0;
         pid_t ended = 0;
         while ((ended = ::waitpid(pid_, &status, WNOHANG)) == 0 &&
@@ -113,6 +122,13 @@ class SendProcess {
     }
 
   private:
+    void Collect() {
+        pollfd fds[2] = {{out_, POLLIN, 0}, {err_, POLLIN, 0}};
+        if (::poll(fds, 2, 20) <= 0) return;
+        Drain(out_, fds[0].revents, collected_.out);
+        Drain(err_, fds[1].revents, collected_.err);
+    }
+
     static void Drain(int& fd, short events, std::string& into) {
         if (fd < 0 || events == 0) return;
         char buffer[65536];
@@ -129,6 +145,7 @@ class SendProcess {
     pid_t pid_ = -1;
     int out_ = -1;
     int err_ = -1;
+    SendOutcome collected_;
 };
 
 // Runs brindlecast-send with arguments to its end.

@@ -3,6 +3,7 @@
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <poll.h>
+#include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -28,6 +29,8 @@ class LoopbackReceiver {
         bool resetOnHangUp = true;
         // Accept but never read, so that the sender's buffers fill up.
         bool neverRead = false;
+        // Read nothing until Release() is called.
+        bool held = false;
         // Receive buffer size, small to make a stall come quickly.
         int receiveBuffer = 0;
         // A pause before every read, so that the sender still has bytes queued when it closes.
@@ -42,7 +45,8 @@ class LoopbackReceiver {
     };
 
     LoopbackReceiver() : LoopbackReceiver(Options{}) {}
-    explicit LoopbackReceiver(Options options) : options_(std::move(options)) {
+    explicit LoopbackReceiver(Options options)
+        : options_(std::move(options)), held_(options_.held) {
         listener_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
         if (listener_ < 0) throw std::runtime_error("socket failed");
         if (options_.receiveBuffer > 0)
@@ -72,16 +76,43 @@ class LoopbackReceiver {
 
     // Waits, at most timeout, until the sender has closed its side or the connection ended;
     // returns whether it did.
-    bool WaitUntilClosed(std::chrono::milliseconds timeout = std::chrono::seconds(10)) {
-        const auto deadline = std::chrono::steady_clock::now() + timeout;
-        while (!closed_) {
-            if (std::chrono::steady_clock::now() >= deadline) return false;
-            std::this_thread::sleep_for(std::chrono::milliseconds(2));
-        }
-        return true;
+    bool WaitUntilClosed(std::chrono::milliseconds timeout = std::chrono::seconds(10)) const {
+        return WaitFor(closed_, timeout);
+    }
+
+    // Waits, at most timeout, until the whole greeting has gone into the connection; returns
+    // whether it did.
+    bool WaitUntilGreeted(std::chrono::milliseconds timeout = std::chrono::seconds(10)) const {
+        return WaitFor(greeted_, timeout);
     }
 
     bool Accepted() const { return accepted_; }
+    // Waits, at most timeout, until a sender has connected; returns whether one did.
+    bool WaitUntilAccepted(std::chrono::milliseconds timeout = std::chrono::seconds(10)) {
+        const auto deadline = std::chrono::steady_clock::now() + timeout;
+        while (!accepted_ && !closed_) {
+            if (std::chrono::steady_clock::now() >= deadline) return false;
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+        return accepted_;
+    }
+    // Waits, at most timeout, until bytes wait unread on the connection; returns whether they
+    // did.
+    bool WaitUntilQueued(size_t bytes,
+                         std::chrono::milliseconds timeout = std::chrono::seconds(10)) {
+        const auto deadline = std::chrono::steady_clock::now() + timeout;
+        for (;;) {
+            int queued = 0;
+            const int connection = connection_;
+            if (connection >= 0 && ::ioctl(connection, FIONREAD, &queued) == 0 &&
+                static_cast<size_t>(queued) >= bytes)
+                return true;
+            if (closed_ || std::chrono::steady_clock::now() >= deadline) return false;
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+    }
+    // Lets a held receiver read from now on.
+    void Release() { held_ = false; }
 
     std::string Received() {
         std::lock_guard<std::mutex> lock(mutex_);
@@ -89,16 +120,29 @@ class LoopbackReceiver {
     }
 
   private:
+    static bool WaitFor(const std::atomic<bool>& happened, std::chrono::milliseconds timeout) {
+        const auto deadline = std::chrono::steady_clock::now() + timeout;
+        while (!happened) {
+            if (std::chrono::steady_clock::now() >= deadline) return false;
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+        return true;
+    }
+
     void Serve() {
         const int connection = AcceptWithin(std::chrono::seconds(20));
         if (connection < 0) {
             closed_ = true;
             return;
         }
+        connection_ = connection;
         accepted_ = true;
-        if (!options_.greeting.empty())
-            ::send(connection, options_.greeting.data(), options_.greeting.size(), MSG_NOSIGNAL);
+        if (!options_.greeting.empty() &&
+            ::send(connection, options_.greeting.data(), options_.greeting.size(), MSG_NOSIGNAL) ==
+                static_cast<ssize_t>(options_.greeting.size()))
+            greeted_ = true;
         ReceiveUntilClosed(connection);
+        connection_ = -1;
         ::close(connection);
         closed_ = true;
     }
@@ -128,7 +172,7 @@ class LoopbackReceiver {
         while (!stop_) {
             pollfd pfd{connection, POLLIN, 0};
             if (::poll(&pfd, 1, 10) <= 0) continue;
-            if (options_.neverRead) continue;
+            if (options_.neverRead || held_) continue;
             if (options_.readDelay.count() > 0) std::this_thread::sleep_for(options_.readDelay);
             if (!options_.chatter.empty())
                 ::send(connection, options_.chatter.data(), options_.chatter.size(),
@@ -154,12 +198,15 @@ class LoopbackReceiver {
     }
 
     Options options_;
+    std::atomic<bool> held_;
     int listener_ = -1;
     std::uint16_t port_ = 0;
     std::thread thread_;
     std::atomic<bool> stop_{false};
     std::atomic<bool> accepted_{false};
+    std::atomic<int> connection_{-1};
     std::atomic<bool> closed_{false};
+    std::atomic<bool> greeted_{false};
     std::mutex mutex_;
     std::string received_;
     size_t linesSeen_ = 0;

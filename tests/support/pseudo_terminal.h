@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <pty.h>
+#include <sys/ioctl.h>
 #include <termios.h>
 
 #include <stdexcept>
@@ -44,6 +45,13 @@ class PseudoTerminal {
         termios now{};
         ::tcgetattr(slave_.Get(), &now);
         return now;
+    }
+
+    // Whether the line is held for exclusive use (TIOCEXCL).
+    bool Exclusive() const {
+        int exclusive = 0;
+        ::ioctl(slave_.Get(), TIOCGEXCL, &exclusive);
+        return exclusive != 0;
     }
 
   private:

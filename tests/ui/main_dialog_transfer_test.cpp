@@ -9,7 +9,10 @@
 #include <cerrno>
 
 #include "platform/file_error.h"
+#include "tests/support/expected_stream.h"
 #include "tests/support/loopback_receiver.h"
+#include "tests/support/rewrite_cases.h"
+#include "tests/support/rewrite_in_place.h"
 #include "tests/support/slow_fifo_reader.h"
 #include "tests/support/temp_dir.h"
 #include "tests/ui/main_dialog_controls.h"
@@ -200,6 +203,60 @@ TEST_F(MainDialogTransfer, WaitingOnTheNetworkKeepsEventsFlowingAndAStallGetsThe
     EXPECT_TRUE(report.okOnly);
     EXPECT_FALSE(after.doneEnabled);
     EXPECT_FALSE(after.goEnabled);
+}
+
+TEST_F(MainDialogTransfer, ASourceRewrittenWhileItIsSentGetsAnOwnedBoxAndNoTerminator) {
+    // A device that takes nothing until the file has been written over, and a file far bigger
+    // than the buffers between the two.
+    LoopbackReceiver::Options held;
+    held.held = true;
+    held.receiveBuffer = 4096;
+    LoopbackReceiver receiver(held);
+    const std::string before = testing_support::ImageLines(200'000, 'S');
+    const std::string source = dir.Write("image.hex", before);
+    engine::TransferSettings settings = ui_testing::QuickSettings();
+    settings.port = receiver.Port();
+    settings.limits.sendStallTimeout = std::chrono::seconds(20);
+    CDownloadDlg dialog(nullptr, settings);
+
+    bool rewritten = false;
+    QTimer ticker;
+    ticker.setInterval(5);
+    SeenBox report;
+    ModalScript script;
+    script
+        .On<CDownloadDlg>(
+            "the main dialog",
+            [&](CDownloadDlg* shown) {
+                const MainControls controls(*shown);
+                QObject::connect(&ticker, &QTimer::timeout, [&] {
+                    if (rewritten || controls.done->isEnabled() || !receiver.Accepted()) return;
+                    rewritten = true;
+                    testing_support::RewriteInPlace(source, testing_support::ImageLines(100, 'T'));
+                    receiver.Release();
+                });
+                controls.file->setText(Text(source));
+                QTest::keyClicks(controls.target, "127.0.0.1");
+                ticker.start();
+                Click(controls.go);
+                ticker.stop();
+                QTest::keyClick(&WindowOf(*shown), Qt::Key_Escape);
+            })
+        .On<QMessageBox>("the report of the changed source", [&](QMessageBox* box) {
+            report = Look(box);
+            box->accept();
+        });
+    dialog.DoModal();
+    receiver.Release();
+    ASSERT_TRUE(receiver.WaitUntilClosed());
+    const std::string received = receiver.Received();
+
+    ASSERT_TRUE(rewritten);
+    EXPECT_TRUE(report.text.contains("changed while it was being sent"))
+        << report.text.toStdString();
+    EXPECT_TRUE(report.text.contains("incomplete image")) << report.text.toStdString();
+    EXPECT_EQ(report.owner, &WindowOf(dialog));
+    EXPECT_TRUE(testing_support::IsAnUnfinishedStreamOf(before, received));
 }
 
 // How long a pipe's reader pauses before it takes each 4 KiB: longer or shorter than the

@@ -62,6 +62,12 @@ std::string RandomBytes(std::mt19937& random) {
     return bytes;
 }
 
+std::uint64_t Occurrences(const std::string& text, const std::string& part) {
+    std::uint64_t count = 0;
+    for (auto at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++count;
+    return count;
+}
+
 // The sender's own line reader is the reference: the check must see the lines it sends.
 TEST(CheckSourceTest, SplitsLinesAsTheSenderDoesAtEveryBufferSize) {
     std::mt19937 random(kSeed);
@@ -81,6 +87,8 @@ TEST(CheckSourceTest, SplitsLinesAsTheSenderDoesAtEveryBufferSize) {
             ASSERT_EQ(sink.bytes_, bytes);
             ASSERT_EQ(totals.bytes, bytes.size());
             ASSERT_EQ(totals.lines, expected.size());
+            ASSERT_EQ(totals.lineFeeds, Occurrences(bytes, "\n"));
+            ASSERT_EQ(totals.crLineFeeds, Occurrences(bytes, "\r\n"));
             for (std::size_t i = 0; i < sink.numbers_.size(); ++i)
                 ASSERT_EQ(sink.numbers_[i], i + 1);
         }
@@ -121,7 +129,8 @@ TEST(CheckSourceTest, SameReportAndEveryByteObservedAtAnyBufferSize) {
                   "firmware.hex:2:11: error: checksum is 00, the record's bytes give 30",
                   "firmware.hex:3:1: warning: empty line",
                   "firmware.hex:4:9: warning: lower-case hex digits",
-                  "firmware.hex:4:13: warning: white space at the end of the line",
+                  "firmware.hex:4:13: error: white space after the checksum: it would reach "
+                  "the device as part of the record",
               }));
 }
 

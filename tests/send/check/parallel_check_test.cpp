@@ -33,10 +33,12 @@ constexpr std::size_t kFileBytes = check::kParallelFromBytes + check::kParallelF
 constexpr std::size_t kLinesPerPiece = 50;
 constexpr std::size_t kAlignedBuffer = 80 * kLinesPerPiece + 10;
 
+// 32 data bytes at 32 * index, so that every record has addresses of its own.
 std::string DataRecord(std::uint64_t index) {
-    std::string body = testing_support::HexByteText(static_cast<unsigned>(index >> 24)) +
-                       testing_support::HexByteText(static_cast<unsigned>(index >> 16)) +
-                       testing_support::HexByteText(static_cast<unsigned>(index >> 8)) + "00";
+    const std::uint64_t address = index * 32;
+    std::string body;
+    for (int shift = 24; shift >= 0; shift -= 8)
+        body += testing_support::HexByteText(static_cast<unsigned>(address >> shift));
     for (int i = 0; i < 32; ++i) body += testing_support::HexByteText((index * 7 + i * 13) & 0xFF);
     return Record(3, body);
 }
@@ -109,7 +111,7 @@ std::vector<ParallelCase> Cases() {
                                                                 : std::string();
              });
          },
-         20, "firmware.hex: refused: 231 errors, 100 warnings"},
+         20, "firmware.hex: refused: 258 errors, 73 warnings"},
         {"ErrorLimitReachedManyPiecesIn",
          [] {
              return RecordsWith([](std::uint64_t line) {
@@ -148,7 +150,7 @@ std::vector<ParallelCase> Cases() {
                  return std::string();
              });
          },
-         20, "firmware.hex: refused: 14615 errors, 107 warnings"},
+         20, "firmware.hex: refused: 14652 errors, 70 warnings"},
         {"CountRecordsFirstInAPieceRightAndWrong",
          [] {
              return RecordsWith([](std::uint64_t line) {
@@ -159,14 +161,43 @@ std::vector<ParallelCase> Cases() {
              });
          },
          20, "firmware.hex: refused: 1 error"},
-        {"TerminationRecordFirstInAPieceEndsNoData",
+        {"TerminationRecordFirstInAPiece",
          [] {
              return RecordsWith([](std::uint64_t line) {
                  if (line == kLinesPerPiece + 1) return Record(8, "000000") + "\r\n";
                  return std::string();
              });
          },
-         20, "firmware.hex: refused: 14697 errors"},
+         20, "firmware.hex: refused: 14696 errors"},
+        {"HeaderRecordsInSeveralPieces",
+         [] {
+             std::string text(30000, '\n');
+             text += Record(0, "00004142") + "\n";
+             return text + RecordsWith([](std::uint64_t line) {
+                        if (line == 3 * kLinesPerPiece + 1 || line == 7000)
+                            return Record(0, "00004142") + "\r\n";
+                        return std::string();
+                    }) +
+                    Record(7, "00000000") + "\n";
+         },
+         20, "firmware.hex: refused: 2 errors, 30000 warnings"},
+        // Ended by a count record, as srec_cat ends a file without a start address.
+        {"AddressesGivenAgainInOtherPieces",
+         [] {
+             std::uint64_t records = 0;
+             std::string text = RecordsWith([&](std::uint64_t line) {
+                 ++records;
+                 if (line == 20 * kLinesPerPiece) return DataRecord(5) + "\r\n";
+                 if (line == 20 * kLinesPerPiece + 1) return DataRecord(5) + "\r\n";
+                 if (line == 9000) return Record(3, "000000C0FF") + "\r\n";
+                 return std::string();
+             });
+             return text +
+                    Record(6, "00" + testing_support::HexByteText(records >> 8) +
+                                  testing_support::HexByteText(records & 0xFF)) +
+                    "\n";
+         },
+         20, "firmware.hex: refused: 1 error, 2 warnings"},
         {"IntelHexAfterManyEmptyLines",
          [] {
              std::string text(30000, '\n');
@@ -208,7 +239,8 @@ std::string Everything(const check::CheckReport& report) {
         text << "finding " << (finding.severity == check::Severity::Error ? "E " : "W ")
              << finding.line << ":" << finding.column << " x" << finding.occurrences << "\n";
     text << "errors " << report.errorCount << ", warnings " << report.warningCount << ", lines "
-         << report.lines << ", bytes " << report.bytes << "\n";
+         << report.lines << ", bytes " << report.bytes << ", line ends " << report.lineFeeds
+         << " with CR " << report.crLineFeeds << "\n";
     for (const std::string& line : check::SummaryLines(report)) text << line << "\n";
     const check::SRecordSummary& records = report.records;
     for (std::size_t type = 0; type < records.recordsByType.size(); ++type)

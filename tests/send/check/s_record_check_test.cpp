@@ -1,8 +1,9 @@
-// The S-record check on one fixture per fault, each also judged by srec_info from Debian's
-// srecord: where the two verdicts differ, the row says why, and the test holds srec_info to
-// the other verdict so that the reason stays true.
+// The S-record check on one fixture per fault, each also judged by srec_info or srec_cat from
+// Debian's srecord: where the two verdicts differ, the row says why, and the test holds the
+// judge to the other verdict so that the reason stays true.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <ostream>
 #include <random>
 #include <string>
@@ -19,12 +20,16 @@ using testing_support::Record;
 
 enum class Verdict { Sent, Refused };
 
+// srec_info reads a file as a whole; srec_cat also compares what addresses given twice hold.
+enum class Judge { SrecInfo, SrecCat };
+
 struct SRecordCase {
     const char* name;
     std::string text;
     Verdict verdict;
     std::vector<std::string> findings;  // as FindingLines gives them
-    const char* whySrecInfoDiffers;     // nullptr when srec_info agrees
+    const char* whyTheJudgeDiffers;     // nullptr when the judge agrees
+    Judge judge = Judge::SrecInfo;
 };
 
 // Failures name the row rather than dump its bytes.
@@ -54,6 +59,15 @@ std::string Error(const std::string& where, const std::string& message) {
 std::string Warning(const std::string& where, const std::string& message) {
     return "firmware.hex" + where + ": warning: " + message;
 }
+
+const char kCutShort[] =
+    "no termination record (S7, S8 or S9), and no count record (S5 or S6) at the end: the "
+    "file looks cut short";
+const char kPassesCutShort[] =
+    "srec_info passes a file without a termination record with a warning, and a build cut "
+    "short looks just like it";
+const char kNoData[] =
+    "no data records: the device would get no data, only the stream's header and terminator";
 
 const char kSkipsNonRecords[] =
     "srec_info skips a line that is no record as garbage, but the sender would send it to the "
@@ -96,13 +110,34 @@ std::vector<SRecordCase> Cases() {
          Verdict::Refused,
          {Error(":2:5", "the count record says 2 data records, the file has 1 before it")},
          nullptr},
-        {"TerminationDoesNotMatchData",
-         Lines({kData, Record(8, "000000")}),
+        // srec_cat writes the narrowest termination record that holds the start address.
+        {"S8AfterS1DataAsSrecCatWritesIt",
+         Lines({kData, Record(8, "012345")}),
+         Verdict::Sent,
+         {},
+         nullptr},
+        {"S9AfterS2Data",
+         Lines({Record(2, "020000AABB"), Record(9, "0010")}),
+         Verdict::Sent,
+         {},
+         nullptr},
+        {"S7AfterS1Data", Lines({kData, Record(7, "12345678")}), Verdict::Sent, {}, nullptr},
+        // As srec_cat writes a file whose input gave no start address.
+        {"EndsWithACountRecord",
+         Lines({kHeader, kData, Record(5, "0001")}),
+         Verdict::Sent,
+         {},
+         nullptr},
+        {"CountRecordNotLast",
+         Lines({Record(5, "0000"), kData}),
          Verdict::Refused,
-         {Error(":2:1",
-                "an S8 termination record does not end S1 data records: S1 data ends with S9")},
-         "srec_info takes any termination record; the check holds S1 data to S9, S2 to S8 and "
-         "S3 to S7"},
+         {Error("", kCutShort)},
+         kPassesCutShort},
+        {"WrongCountRecordLast",
+         Lines({kData, Record(5, "0002")}),
+         Verdict::Refused,
+         {Error(":2:5", "the count record says 2 data records, the file has 1 before it")},
+         nullptr},
         {"MixedWidthsAsSrecCatWritesThem",
          Lines({"S113010001010101010101010101010101010101DB", "S20802000002020202ED", "S5030002FA",
                 "S9030100FB"}),
@@ -111,9 +146,9 @@ std::vector<SRecordCase> Cases() {
          nullptr},
         {"NoTermination",
          Lines({kData}),
-         Verdict::Sent,
-         {Warning("", "no termination record (S7, S8 or S9)")},
-         nullptr},
+         Verdict::Refused,
+         {Error("", kCutShort)},
+         kPassesCutShort},
         {"EmptyLines",
          Lines({kData, "", "", kEnd}),
          Verdict::Sent,
@@ -131,10 +166,40 @@ std::vector<SRecordCase> Cases() {
          nullptr},
         {"WhiteSpaceAtEnd",
          Lines({kData + " \t", kEnd}),
+         Verdict::Refused,
+         {Error(":1:43",
+                "white space after the checksum: it would reach the device as part of the record")},
+         nullptr},
+        {"SecondHeader",
+         Lines({kHeader, kHeader, kData, kEnd}),
+         Verdict::Refused,
+         {Error(":2:1", "a second header record (S0): a file has one at most")},
+         "srec_info only warns of a redundant header record"},
+        {"HeaderAfterData",
+         Lines({kData, kHeader, kEnd}),
+         Verdict::Refused,
+         {Error(":2:1", "a header record (S0) after other records: the header comes first")},
+         "srec_info only warns of a redundant header record"},
+        {"AddressGivenAgainWithOtherData",
+         Lines({kData, Record(1, "0008000424290008FF"), kEnd}),
+         Verdict::Refused,
+         {Error(":2:5",
+                "address 000E is given again with other data: 23 before, FF here; a loader "
+                "would keep only the last")},
+         nullptr,
+         Judge::SrecCat},
+        {"AddressGivenAgainWithTheSameData",
+         Lines({kData, Record(1, "0008000424290008"), kEnd}),
          Verdict::Sent,
-         {Warning(":1:43", "white space at the end of the line")},
-         "srec_info refuses white space after the checksum; a loader reads the record by its "
-         "count and never gets there, so the check only warns"},
+         {Warning(":2:5", "addresses given again with the same data")},
+         nullptr,
+         Judge::SrecCat},
+        {"OutOfOrderWithoutAnAddressTwice",
+         Lines({Record(1, "0010AA"), kData, kEnd}),
+         Verdict::Sent,
+         {},
+         nullptr,
+         Judge::SrecCat},
         {"IntelHex",
          Lines({":10010000214601360121470136007EFE09D2190140", ":00000001FF"}),
          Verdict::Refused,
@@ -234,14 +299,22 @@ std::vector<SRecordCase> Cases() {
          "srec_info lets an S1 record's data run on past FFFF; a loader would wrap it to 0000"},
         {"EmptyFile",
          "",
-         Verdict::Sent,
-         {Warning("", "no termination record (S7, S8 or S9)"), Warning("", "no data records")},
-         nullptr},
+         Verdict::Refused,
+         {Error("", "the file is empty")},
+         "srec_info passes a file without data with a warning; the device would get only the "
+         "stream's header and terminator"},
         {"HeaderOnly",
          Lines({kHeader}),
-         Verdict::Sent,
-         {Warning("", "no termination record (S7, S8 or S9)"), Warning("", "no data records")},
-         nullptr},
+         Verdict::Refused,
+         {Error("", kNoData)},
+         "srec_info passes a file without data with a warning; the device would get only the "
+         "stream's header and terminator"},
+        {"OnlyEmptyLines",
+         Lines({"", ""}),
+         Verdict::Refused,
+         {Warning(":1:1", "empty line (2 lines in all)"), Error("", kNoData)},
+         "srec_info passes a file without data with a warning; the device would get only the "
+         "stream's header and terminator"},
         {"NotAHexDigit",
          Lines({"S1130000285F245F2212226A0004242900G8237C2A", kEnd}),
          Verdict::Refused,
@@ -277,17 +350,42 @@ TEST_P(SRecordCheckTest, VerdictAndFindingsAgreeWithSrecInfo) {
     EXPECT_EQ(report.Refused(), row.verdict == Verdict::Refused);
     EXPECT_EQ(check::FindingLines(report), row.findings);
 
-    const testing_support::ToolRun judge = testing_support::RunTool({"srec_info", path});
-    ASSERT_NE(judge.exitStatus, -1) << "srec_info did not run (tools/install-deps.sh installs "
+    const testing_support::ToolRun judge = testing_support::RunTool(
+        row.judge == Judge::SrecInfo ? std::vector<std::string>{"srec_info", path}
+                                     : std::vector<std::string>{"srec_cat", path, "-o", "-"});
+    ASSERT_NE(judge.exitStatus, -1) << "the judge did not run (tools/install-deps.sh installs "
                                        "srecord)\n"
                                     << judge.output;
     const bool judgeRefuses = judge.exitStatus != 0;
-    if (row.whySrecInfoDiffers == nullptr) {
-        EXPECT_EQ(judgeRefuses, report.Refused()) << "srec_info says:\n" << judge.output;
+    if (row.whyTheJudgeDiffers == nullptr) {
+        EXPECT_EQ(judgeRefuses, report.Refused()) << "the judge says:\n" << judge.output;
     } else {
         EXPECT_NE(judgeRefuses, report.Refused()) << "the row says the verdicts differ, because "
-                                                  << row.whySrecInfoDiffers << "\nsrec_info says:\n"
+                                                  << row.whyTheJudgeDiffers << "\nthe judge says:\n"
                                                   << judge.output;
+    }
+}
+
+// With strict findings every warning refuses the file, in the same words on each line.
+TEST_P(SRecordCheckTest, StrictRefusesEveryWarning) {
+    const SRecordCase& row = GetParam();
+    const testing_support::TempDir dir;
+    check::CheckOptions options;
+    options.strict = true;
+    const check::CheckReport report = testing_support::CheckFile(
+        dir.Write("firmware.hex", row.text), "firmware.hex", engine::FileKind::Flash, options);
+    EXPECT_EQ(report.Refused(), row.verdict == Verdict::Refused || !row.findings.empty());
+    EXPECT_EQ(report.warningCount, 0u);
+    for (const std::string& line : row.findings) {
+        const auto at = line.find(": warning: ");
+        if (at == std::string::npos) continue;
+        std::string strict = line;
+        strict.replace(at, 11, ": error: ");
+        strict = strict.substr(0, strict.find(" ("));  // each line on its own now
+        const std::vector<std::string> lines = check::FindingLines(report);
+        EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [&](const std::string& found) {
+            return found.rfind(strict, 0) == 0;
+        })) << strict;
     }
 }
 

@@ -61,7 +61,14 @@ std::vector<TableCase> Cases() {
                 "a carriage return (CR) inside the line: only LF ends a line, so the CR would "
                 "reach the device as part of it")},
          1},
-        {"EmptyFile", "", {"config.ttf: warning: no values"}, 0},
+        {"EmptyFile", "", {Error("", "the file is empty")}, 0},
+        {"NoValues", " ,\n\n", {Error(":1:2", "a comma before the first value")}, 0},
+        {"OnlyWhiteSpace",
+         " \t\n\n",
+         {Error("",
+                "no values: the device would get no data, only the stream's header and "
+                "terminator")},
+         0},
         {"SRecordGivenAsTable",
          "S1130000285F245F2212226A000424290008237C2A\n",
          {Error(":1:1", "\"S1130000285F245F2212...\" is not a decimal integer 0 to 255")},

@@ -37,18 +37,16 @@ void PrintTo(const Names& names, std::ostream* out) { *out << names.label; }
 
 class FileTransfer : public testing::TestWithParam<Names> {};
 
-TEST_P(FileTransfer, TheStreamReachesAnExistingFileExactlyFromItsFirstByte) {
+TEST_P(FileTransfer, AnExistingLongerFileHoldsTheStreamAndNothingAfterIt) {
     TempFolder folder;
     for (const bool flash : {true, false}) {
         const std::string source =
             folder.Write(std::string(GetParam().source) + (flash ? ".hex" : ".ttf"), kSource);
-        // Longer than the stream: what lies beyond it stays, as nothing is truncated.
-        const std::string tail(300, '~');
-        const std::string device = folder.Write(GetParam().device, tail);
+        // Longer than the stream: an old tail after it would read as part of the image.
+        const std::string device = folder.Write(GetParam().device, std::string(300, '~'));
         EXPECT_EQ(SendToLocalTarget(device + ":", source), 5u);
         const std::string stream = flash ? FlashStream(kBody) : AlteraStream(kBody);
-        EXPECT_EQ(ReadFileBytes(device), stream + tail.substr(stream.size()))
-            << (flash ? "flash" : "altera");
+        EXPECT_EQ(ReadFileBytes(device), stream) << (flash ? "flash" : "altera");
         EXPECT_EQ(ReadFileBytes(source), kSource) << "the source changed";
     }
 }

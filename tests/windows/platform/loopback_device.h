@@ -27,6 +27,9 @@ class LoopbackDevice {
         bool resetOnHangUp = true;
         // Accept but never read, so that the sender's buffers fill up.
         bool neverRead = false;
+        // Read nothing until Release(), so that a transfer is in progress as long as a test
+        // needs it to be.
+        bool heldUntilReleased = false;
         // Close, without reading a byte, this long after accepting.
         std::optional<std::chrono::milliseconds> closeUnreadAfter;
         // Receive buffer size, small to make a stall come quickly.
@@ -40,7 +43,8 @@ class LoopbackDevice {
     };
 
     LoopbackDevice() : LoopbackDevice(Options{}) {}
-    explicit LoopbackDevice(Options options) : options_(std::move(options)) {
+    explicit LoopbackDevice(Options options)
+        : options_(std::move(options)), held_(options_.heldUntilReleased) {
         listener_ = ::socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
         if (listener_ == INVALID_SOCKET) throw std::runtime_error("socket failed");
         if (options_.receiveBuffer > 0)
@@ -70,6 +74,9 @@ class LoopbackDevice {
     LoopbackDevice& operator=(const LoopbackDevice&) = delete;
 
     std::uint16_t Port() const { return port_; }
+
+    // Lets a device held until released read from now on.
+    void Release() { held_ = false; }
 
     // Waits, at most timeout, until the connection has ended; returns whether it did.
     bool WaitUntilClosed(std::chrono::milliseconds timeout = std::chrono::seconds(10)) const {
@@ -133,7 +140,8 @@ class LoopbackDevice {
                     room = std::min(room, options_.hangUpAfter - received_.size());
             }
             if (room == 0) return options_.resetOnHangUp;
-            if (!Readable(connection, 10'000) || options_.neverRead || options_.closeUnreadAfter)
+            if (!Readable(connection, 10'000) || options_.neverRead || held_ ||
+                options_.closeUnreadAfter)
                 continue;
             if (options_.readDelay.count() > 0) std::this_thread::sleep_for(options_.readDelay);
             if (!options_.chatter.empty())
@@ -161,6 +169,7 @@ class LoopbackDevice {
     std::uint16_t port_ = 0;
     std::thread thread_;
     std::atomic<bool> stop_{false};
+    std::atomic<bool> held_;
     std::atomic<bool> closed_{false};
     std::mutex mutex_;
     std::string received_;

@@ -4,6 +4,7 @@
 //
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -46,6 +47,23 @@ TEST(SharedSource, OtherReadersMayOpenItButNoWriter) {
     EXPECT_TRUE(OpenSharedSource(path));
     EXPECT_FALSE(OpenOther(path, GENERIC_WRITE, shareAll));
     EXPECT_EQ(::GetLastError(), static_cast<DWORD>(ERROR_SHARING_VIOLATION));
+}
+
+TEST(SharedSource, ItsStampHoldsWhileItIsOpenAndTellsAFileWrittenOverSinceItWasTaken) {
+    TempFolder folder;
+    const std::string path = folder.Write("main.hex", "S1130000\r\n");
+    std::optional<platform::SourceStamp> opened;
+    {
+        const auto source = OpenSharedSource(path);
+        opened = source->Stamp();
+        ASSERT_TRUE(opened);
+        EXPECT_EQ(opened->size, 10u);
+        char buffer[16];
+        EXPECT_EQ(source->ReadAt(0, buffer, sizeof buffer), 10u);
+        EXPECT_EQ(source->Stamp(), opened) << "reading changed the stamp";
+    }
+    folder.Write("main.hex", "S1130001\r\n");
+    EXPECT_NE(OpenSharedSource(path)->Stamp(), opened) << "the same size, other bytes";
 }
 
 TEST(SharedSource, AFileAnotherProgramHoldsForWritingIsASharingViolation) {

@@ -313,4 +313,54 @@ TEST_F(WindowsSockets, NoSocketOutlivesTheStreamOnAnyPath) {
     EXPECT_EQ(testing_support::OpenHandleCount(), before);
 }
 
+// A connection given up is closed abortively: the device, which read nothing while the
+// sender gave up, then gets neither the rest of the stream nor its terminator.
+TEST_F(WindowsSockets, AConnectionGivenUpIsResetAndTheDeviceNeverGetsTheTerminator) {
+    const std::string terminator = "S9030000FC\r\n";
+    for (const bool destroyed : {false, true}) {
+        const SOCKET listener = ::socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
+        const int small = 4096;
+        ::setsockopt(listener, SOL_SOCKET, SO_RCVBUF, reinterpret_cast<const char*>(&small),
+                     sizeof small);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        int length = sizeof address;
+        ASSERT_EQ(::bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+        ASSERT_EQ(::listen(listener, 1), 0);
+        ::getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length);
+        auto stream = Connected(ntohs(address.sin_port));
+        ASSERT_NE(stream, nullptr);
+        const SOCKET device = ::accept(listener, nullptr, nullptr);
+        // More than the device's buffer takes, less than the system queues for the sender.
+        const std::string lines(32 * 1024, 'S');
+        stream->Write(lines.data(), lines.size());
+        stream->Write(terminator.data(), terminator.size());
+        if (destroyed) {
+            stream.reset();
+        } else {
+            stream->Abandon();
+        }
+
+        std::string received;
+        int error = 0;
+        char buffer[65536];
+        for (;;) {
+            const int got = ::recv(device, buffer, sizeof buffer, 0);
+            if (got <= 0) {
+                error = got < 0 ? ::WSAGetLastError() : 0;
+                break;
+            }
+            received.append(buffer, static_cast<size_t>(got));
+        }
+        ::closesocket(device);
+        ::closesocket(listener);
+        // Wine reports a reset as the end of the input; after a graceful close the rest would
+        // have come, terminator and all.
+        EXPECT_TRUE(error == WSAECONNRESET || error == 0) << error;
+        EXPECT_LT(received.size(), lines.size()) << destroyed;
+        EXPECT_EQ(received.find(terminator), std::string::npos) << destroyed;
+    }
+}
+
 }  // namespace

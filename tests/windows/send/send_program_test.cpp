@@ -96,7 +96,8 @@ TEST_F(SendProgram, TextLinesEndInCrLfAndJsonLinesInLf) {
     };
     EXPECT_TRUE(endsInCrLf(version.out)) << version.out;
     EXPECT_TRUE(endsInCrLf(help.out)) << help.out;
-    EXPECT_NE(help.out.find("Ctrl-C, Ctrl-Break"), std::string::npos) << help.out;
+    EXPECT_NE(help.out.find("130  interrupted by Ctrl-C"), std::string::npos) << help.out;
+    EXPECT_NE(help.out.find("149 Ctrl-Break"), std::string::npos) << help.out;
     EXPECT_EQ(help.out.find("SIG"), std::string::npos) << help.out;
     EXPECT_TRUE(endsInCrLf(usage.err)) << usage.err;
     EXPECT_TRUE(endsInCrLf(sent.err)) << sent.err;

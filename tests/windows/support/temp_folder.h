@@ -48,10 +48,14 @@ class TempFolder {
         wchar_t temp[MAX_PATH + 1];
         const DWORD length = ::GetTempPathW(MAX_PATH + 1, temp);
         if (length == 0) throw std::runtime_error("GetTempPathW failed");
-        path_ = std::wstring(temp, length) + L"brindlecast-" +
-                std::to_wstring(::GetCurrentProcessId()) + L"-" + std::to_wstring(++count);
-        if (!::CreateDirectoryW(path_.c_str(), nullptr))
-            throw std::runtime_error("CreateDirectoryW failed");
+        // A process of an earlier run that had the same number may have left its folder.
+        for (int tries = 0;; ++tries) {
+            path_ = std::wstring(temp, length) + L"brindlecast-" +
+                    std::to_wstring(::GetCurrentProcessId()) + L"-" + std::to_wstring(++count);
+            if (::CreateDirectoryW(path_.c_str(), nullptr)) break;
+            if (::GetLastError() != ERROR_ALREADY_EXISTS || tries == 1000)
+                throw std::runtime_error("CreateDirectoryW failed");
+        }
     }
     ~TempFolder() { RemoveTree(L"\\\\?\\" + path_); }
     TempFolder(const TempFolder&) = delete;

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "dialog_windows.h"
+#include "input_settled.h"
 #include "platform/ui/dialog.h"
 #include "platform/ui/message_box.h"
 #include "user_input.h"
@@ -52,7 +53,9 @@ class MessageBoxInput : public testing::TestWithParam<bool> {};
 
 TEST_P(MessageBoxInput, AKeyQueuedBeforeTheBoxAppearedDoesNotAnswerIt) {
     BoxAfterAKey dialog(GetParam());
+    windows_ui_test::InputSettled settled;
     bool boxShown = false;
+    bool keyTaken = false;
     bool stillUp = false;
     WindowScript script([&](WindowScript& self) {
         const HWND shown = self.WaitForDialog(L"About Brindlecast");
@@ -61,7 +64,8 @@ TEST_P(MessageBoxInput, AKeyQueuedBeforeTheBoxAppearedDoesNotAnswerIt) {
         const HWND box = windows_ui_test::WaitForMessageBox(self);
         boxShown = box != nullptr;
         if (box == nullptr) return;
-        Sleep(500);
+        // The box's own loop has had the key: it answered the box by now if it ever will.
+        keyTaken = settled.Wait();
         stillUp = IsWindowVisible(box) != FALSE;
         WindowScript::PostClick(box, IDOK);
         WindowScript::WaitUntil([&] { return !IsWindow(box); });
@@ -70,6 +74,7 @@ TEST_P(MessageBoxInput, AKeyQueuedBeforeTheBoxAppearedDoesNotAnswerIt) {
 
     ASSERT_TRUE(dialog.keyQueued) << "the key never reached the program";
     ASSERT_TRUE(boxShown);
+    EXPECT_TRUE(keyTaken);
     EXPECT_TRUE(stillUp);
 }
 

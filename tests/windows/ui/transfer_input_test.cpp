@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "dialog_windows.h"
+#include "input_settled.h"
 #include "platform/sockets_init.h"
 #include "tests/support/expected_stream.h"
 #include "tests/support/quick_settings.h"
@@ -20,19 +21,27 @@
 namespace {
 
 using windows_ui_test::Enabled;
+using windows_ui_test::InputSettled;
 using windows_ui_test::MainWindows;
 using windows_ui_test::PostKey;
 using windows_ui_test::PostMouseClick;
 using windows_ui_test::PressOnTheKeyboard;
 using windows_ui_test::WindowScript;
 
-// A device that takes a few kilobytes at a time, so that the source below takes it well
-// over a second.
-testing_support::LoopbackDevice::Options SlowReader() {
-    testing_support::LoopbackDevice::Options slow;
-    slow.receiveBuffer = 4096;
-    slow.readDelay = std::chrono::milliseconds(10);
-    return slow;
+// A device that takes nothing until the test lets it, so that the transfer is in progress for
+// as long as the test gives input; the source below is more than the sockets' buffers hold.
+testing_support::LoopbackDevice::Options HeldDevice() {
+    testing_support::LoopbackDevice::Options held;
+    held.receiveBuffer = 4096;
+    held.heldUntilReleased = true;
+    return held;
+}
+
+// Quick waits, except that a device the test holds does not count as stalled.
+engine::TransferSettings SettingsFor(const testing_support::LoopbackDevice& device) {
+    engine::TransferSettings settings = testing_support::QuickSettings(device.Port());
+    settings.limits.sendStallTimeout = std::chrono::seconds(60);
+    return settings;
 }
 
 bool Sending(const MainWindows& windows) { return !Enabled(windows.go) && !Enabled(windows.done); }
@@ -56,14 +65,17 @@ class InputDuringATransfer : public testing::TestWithParam<InputCase> {
 };
 
 TEST_P(InputDuringATransfer, IsDroppedAndDoesNothingAfterIt) {
-    testing_support::LoopbackDevice device(SlowReader());
+    testing_support::LoopbackDevice device(HeldDevice());
     const std::string body =
         testing_support::WithCrLf(std::vector<std::string>(600, "S1" + std::string(998, 'F')));
     const std::string source = folder.Write("main.hex", body);
-    CDownloadDlg dialog(nullptr, testing_support::QuickSettings(device.Port()));
+    CDownloadDlg dialog(nullptr, SettingsFor(device));
+    InputSettled settled;
 
     bool givenWhileSending = false;
+    bool inputTakenWhileSending = false;
     bool sendingAfterwards = false;
+    bool settledAfterwards = false;
     bool ended = false;
     bool doneAfter = false;
     std::vector<HWND> windowsAfter;
@@ -77,26 +89,31 @@ TEST_P(InputDuringATransfer, IsDroppedAndDoesNothingAfterIt) {
         windows_ui_test::SetTextOfControl(windows.file, source);
         windows_ui_test::SetTextOfControl(windows.target, "127.0.0.1");
         WindowScript::PostClick(shown, 1002);
-        if (!WindowScript::WaitUntil([&] { return Sending(windows); })) return;
-        Sleep(100);
-        givenWhileSending = Sending(windows);
+        givenWhileSending = WindowScript::WaitUntil([&] { return Sending(windows); });
+        if (!givenWhileSending) {
+            device.Release();
+            return;
+        }
         GetParam().give(windows);
         // The transfer's waits see the input before it ends.
-        Sleep(200);
+        inputTakenWhileSending = settled.Wait();
         sendingAfterwards = Sending(windows);
+        device.Release();
         ended = WindowScript::WaitUntil([&] { return Enabled(windows.done); },
                                         std::chrono::seconds(30));
         doneAfter = Enabled(windows.done);
-        // A file dialog that a click let through takes a while to come up.
-        self.WaitForWindow([&](HWND window) { return window != shown; },
-                           std::chrono::milliseconds(1500));
+        // Whatever input was held back until now has been handled: a file dialog that a
+        // click let through would be up.
+        settledAfterwards = settled.Wait();
         windowsAfter = windows_ui_test::VisibleWindowsOf(self.Maker());
         targetAfter = windows_ui_test::TextOfControl(windows.target);
     });
     dialog.DoModal();
 
-    EXPECT_TRUE(givenWhileSending) << "the transfer ended before the input was given";
+    EXPECT_TRUE(givenWhileSending) << "the transfer did not start";
+    EXPECT_TRUE(inputTakenWhileSending) << "the transfer's waits left the input queued";
     EXPECT_TRUE(sendingAfterwards) << "the transfer ended before its waits saw the input";
+    EXPECT_TRUE(settledAfterwards);
     EXPECT_TRUE(ended);
     EXPECT_TRUE(doneAfter) << "the transfer ended well";
     EXPECT_EQ(windowsAfter, std::vector<HWND>{shownDialog})
