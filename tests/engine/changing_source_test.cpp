@@ -60,7 +60,7 @@ TEST_P(ChangingSourceTest, FailsTheTransferWithoutTheTerminatorAndSendsOnlyCheck
                   std::string::npos);
         EXPECT_NE(std::string(changed.what()).find("incomplete image"), std::string::npos);
     }
-    EXPECT_TRUE(testing_support::IsAnUnfinishedStreamOf(before, received));
+    EXPECT_TRUE(testing_support::IsAnUnfinishedStreamOf(before, received, testing_support::AbortOf(kind)));
 }
 
 INSTANTIATE_TEST_SUITE_P(HeldTargets, ChangingSourceTest, testing_support::EveryHeldRewrite(),

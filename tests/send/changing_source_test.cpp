@@ -57,7 +57,7 @@ TEST_P(ChangingSource, FailsTheTargetSaysWhyAndTheDeviceGetsNoTerminator) {
         EXPECT_EQ(target["bytes"], target["bytes_acknowledged"]);
         EXPECT_LE(received.size(), target["bytes_sent"].get<std::size_t>());
     }
-    EXPECT_TRUE(testing_support::IsAnUnfinishedStreamOf(before, received));
+    EXPECT_TRUE(testing_support::IsAnUnfinishedStreamOf(before, received, testing_support::AbortOf(kind)));
 }
 
 INSTANTIATE_TEST_SUITE_P(HeldTargets, ChangingSource, testing_support::EveryHeldRewrite(),

@@ -42,16 +42,28 @@ inline std::string HeldRewriteName(const ::testing::TestParamInfo<HeldRewrite>& 
     return HeldTarget::NameOf(std::get<0>(info.param)) + std::string(std::get<1>(info.param).name);
 }
 
-// Whether received is whole lines of the Flash stream of lines, short of its end: what a
-// device may have got of a file that changed while it was sent.
+// How a device's connection ends when the transfer is given up: a network connection is
+// reset, which may cut what the device had in flight anywhere, even inside a line; a
+// terminal keeps every byte it was given.
+enum class Abort { KeepsWholeLines, ResetCuts };
+
+inline Abort AbortOf(HeldTarget::Kind kind) {
+    return kind == HeldTarget::Kind::Network ? Abort::ResetCuts : Abort::KeepsWholeLines;
+}
+
+// Whether received is the start of the Flash stream of lines, short of its end (whole lines
+// unless a reset may cut them): what a device may have got of a file that changed while it
+// was sent.
 inline ::testing::AssertionResult IsAnUnfinishedStreamOf(const std::string& lines,
-                                                         const std::string& received) {
+                                                         const std::string& received,
+                                                         Abort abort) {
     const std::string whole = FlashStream(lines);
     if (received.size() >= whole.size())
         return ::testing::AssertionFailure() << "the device got the whole stream";
     if (whole.compare(0, received.size(), received) != 0)
         return ::testing::AssertionFailure() << "the device got bytes of another file";
-    if (received.size() < 2 || received.compare(received.size() - 2, 2, "\r\n") != 0)
+    if (abort == Abort::KeepsWholeLines &&
+        (received.size() < 2 || received.compare(received.size() - 2, 2, "\r\n") != 0))
         return ::testing::AssertionFailure() << "the device got part of a line";
     return ::testing::AssertionSuccess();
 }

@@ -230,7 +230,10 @@ TEST_F(MainDialogTransfer, ASourceRewrittenWhileItIsSentGetsAnOwnedBoxAndNoTermi
             [&](CDownloadDlg* shown) {
                 const MainControls controls(*shown);
                 QObject::connect(&ticker, &QTimer::timeout, [&] {
-                    if (rewritten || controls.done->isEnabled() || !receiver.Accepted()) return;
+                    // Lines of the file wait at the device: it was opened, and is being sent.
+                    const bool linesQueued =
+                        receiver.WaitUntilQueued(1000, std::chrono::milliseconds(0));
+                    if (rewritten || controls.done->isEnabled() || !linesQueued) return;
                     rewritten = true;
                     testing_support::RewriteInPlace(source, testing_support::ImageLines(100, 'T'));
                     receiver.Release();
@@ -256,7 +259,9 @@ TEST_F(MainDialogTransfer, ASourceRewrittenWhileItIsSentGetsAnOwnedBoxAndNoTermi
         << report.text.toStdString();
     EXPECT_TRUE(report.text.contains("incomplete image")) << report.text.toStdString();
     EXPECT_EQ(report.owner, &WindowOf(dialog));
-    EXPECT_TRUE(testing_support::IsAnUnfinishedStreamOf(before, received));
+    // The dialog gives the connection up with a reset, which may cut a line.
+    EXPECT_TRUE(testing_support::IsAnUnfinishedStreamOf(before, received,
+                                                        testing_support::Abort::ResetCuts));
 }
 
 // How long a pipe's reader pauses before it takes each 4 KiB: longer or shorter than the

@@ -100,9 +100,11 @@ def read_until(master, process, enough, bound):
     return received
 
 
-def windows_process_ids(program):
-    """The Unix processes that run program under Wine (not wine-run or its timeout)."""
+def windows_process_ids(program, prefix):
+    """The Unix processes that run program under Wine in prefix (not wine-run or its timeout):
+    other tests may run the same program in other prefixes meanwhile."""
     name = os.path.basename(program).encode()
+    wanted = b"WINEPREFIX=" + os.path.abspath(prefix).encode()
     found = []
     for entry in os.listdir("/proc"):
         if not entry.isdigit():
@@ -110,9 +112,11 @@ def windows_process_ids(program):
         try:
             with open("/proc/%s/cmdline" % entry, "rb") as cmdline:
                 first = cmdline.read().split(b"\0")[0]
+            with open("/proc/%s/environ" % entry, "rb") as environ:
+                variables = environ.read().split(b"\0")
         except OSError:
             continue
-        if first.endswith(name):
+        if first.endswith(name) and wanted in variables:
             found.append(int(entry))
     return found
 
@@ -157,7 +161,7 @@ def case_interrupt(wine, device, folder, master):
     received = read_until(master, process, 2000, 60)
     check(len(received) >= 2000, "the transfer did not start: %d bytes" % len(received))
     # Wine turns SIGINT to the Windows process into the console's Ctrl-C event.
-    for pid in windows_process_ids(wine.program):
+    for pid in windows_process_ids(wine.program, wine.prefix):
         os.kill(pid, signal.SIGINT)
     _, err = process.communicate(timeout=RUN_BOUND)
     err = err.decode(errors="replace")
