@@ -28,10 +28,16 @@ constexpr char kLicence[] =
 #ifdef _WIN32
 #define BRINDLECAST_DEFAULT_DEVICE "LPT1"
 #define BRINDLECAST_DEVICE_EXAMPLES "COM1:, COM12:, LPT2:, C:\\lab\\out.bin:"
+#define BRINDLECAST_STOP_REQUESTS                                                 \
+    "  130  interrupted by Ctrl-C (what was sent is reported); 149 Ctrl-Break,\n" \
+    "       143 the console closing: 128 + the C runtime's number for it\n"
 #else
 #define BRINDLECAST_DEFAULT_DEVICE "LPT1 (/dev/lp0)"
 #define BRINDLECAST_DEVICE_EXAMPLES \
     "COM1: (/dev/ttyS0), LPT2: (/dev/lp1), /dev/ttyUSB0:, /tmp/out.bin:"
+#define BRINDLECAST_STOP_REQUESTS                                                          \
+    "  130  interrupted by SIGINT (what was sent is reported); 129 SIGHUP, 131 SIGQUIT,\n" \
+    "       143 SIGTERM: 128 + the signal's number\n"
 #endif
 
 constexpr char kFooter[] =
@@ -54,9 +60,7 @@ constexpr char kFooter[] =
     "       output or log file could not be written\n"
     "  2    usage error\n"
     "  3    the check refused the file (nothing sent)\n"
-    "  4    the source could not be opened or read (nothing sent)\n"
-    "  130  interrupted by SIGINT (what was sent is reported); 129 SIGHUP, 131 SIGQUIT,\n"
-    "       143 SIGTERM: 128 + the signal's number\n"
+    "  4    the source could not be opened or read (nothing sent)\n" BRINDLECAST_STOP_REQUESTS
 #ifndef BRINDLECAST_MQTT
     "\n"
     "--publish (results to an MQTT broker) is not in this build: libmosquitto, which it needs,\n"
@@ -64,6 +68,7 @@ constexpr char kFooter[] =
 #endif
     ;
 #undef BRINDLECAST_DEFAULT_DEVICE
+#undef BRINDLECAST_STOP_REQUESTS
 #undef BRINDLECAST_DEVICE_EXAMPLES
 
 // What the help says of the regular-expression options in a build that has no matcher for

@@ -13,12 +13,18 @@ class OutputChannel {
   public:
     explicit OutputChannel(platform::StandardStream stream) : stream_(stream) {}
 
+    // Human-readable text, with the system's line ends for text (platform::WriteStandardText).
     // Returns false when not everything could be written; the channel keeps that.
     bool Write(const std::string& text);
+    // Bytes as they are, such as JSON lines, whose line ends are LF everywhere.
+    bool WriteExact(const std::string& bytes);
     bool Failed() const;
     platform::StandardStream Stream() const { return stream_; }
 
   private:
+    template <typename Writer>
+    bool Written(Writer writer);
+
     platform::StandardStream stream_;
     mutable std::mutex mutex_;
     bool failed_ = false;

@@ -352,7 +352,7 @@ void Run::Record(const Target& target, std::size_t index, const TargetResult& re
     if (options_.json) {
         nlohmann::json record = TargetObject(target, options_.kind, result);
         AddRunFields(record, run_, index);
-        out_.Write(JsonLine(record));
+        out_.WriteExact(JsonLine(record));
     }
     Log(target, index, result);
 }
@@ -419,7 +419,7 @@ ExitStatus Run::Finish(ExitStatus status) {
         summary_.seconds = std::chrono::duration<double>(Clock::now() - started_).count();
         nlohmann::json record = SummaryObject(summary_);
         AddRunFields(record, run_);
-        out_.Write(JsonLine(record));
+        out_.WriteExact(JsonLine(record));
     }
     if (out_.Failed()) {
         Say("Standard output could not be written.");

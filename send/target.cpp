@@ -10,7 +10,7 @@ std::string Target::Resolved() const {
     if (kind == Kind::OutputFile) return text == "-" ? "standard output" : text;
     if (usb) return text;
     if (destination.kind == engine::Destination::Kind::LocalDevice)
-        return platform::DevicePathFor(destination.text);
+        return platform::DeviceNameFor(destination.text);
     return destination.text + " port " + std::to_string(port);
 }
 

@@ -85,7 +85,9 @@ engine::Destination Present(const SendJob& job, const Target& target) {
     options.hookOnlyWhenWoken = true;
     const platform::DeviceWaitReport report = [&](const std::string& path,
                                                   platform::DeviceWaitReason reason) {
-        if (job.say) job.say(platform::DeviceWaitText(path, reason, options.accessMode));
+        if (job.say)
+            job.say(platform::DeviceWaitText(platform::DeviceNameFor(path), reason,
+                                             options.accessMode));
     };
     if (target.usb) {
         const std::string path =
