@@ -73,6 +73,7 @@ VIAddVersionKey /LANG=0 "LegalCopyright" "Copyright 2026 Brindlecast developers"
 !define MUI_COMPONENTSPAGE_TEXT_TOP \
   "Setup can add the program folder to the PATH, so that brindlecast-send runs from any new command prompt."
 
+!insertmacro MUI_PAGE_LICENSE "${PROGRAM_DIR}/LICENSE.txt"
 !insertmacro MULTIUSER_PAGE_INSTALLMODE
 !insertmacro MUI_PAGE_COMPONENTS
 !insertmacro MUI_PAGE_DIRECTORY
@@ -122,6 +123,7 @@ Section
   SetOutPath "$INSTDIR"
   File "${PROGRAM_DIR}/brindlecast.exe"
   File "${PROGRAM_DIR}/brindlecast-send.exe"
+  File "${PROGRAM_DIR}/LICENSE.txt"
   WriteUninstaller "$INSTDIR\uninstall.exe"
   CreateShortcut "$SMPROGRAMS\${PRODUCT}.lnk" "$INSTDIR\brindlecast.exe"
 
@@ -186,6 +188,7 @@ Section Uninstall
     Abort
   ${EndIf}
   Call un.RemoveInstallFolderFromPath
+  Delete "$INSTDIR\LICENSE.txt"
   Delete "$SMPROGRAMS\${PRODUCT}.lnk"
   Delete "$INSTDIR\uninstall.exe"
   RMDir "$INSTDIR"

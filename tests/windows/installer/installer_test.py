@@ -30,8 +30,8 @@ PRODUCT = "Brindlecast"
 UNINSTALL_KEY = rf"Software\Microsoft\Windows\CurrentVersion\Uninstall\{PRODUCT}"
 ROOTS = {"per-user": "HKCU", "per-machine": "HKLM"}
 PROGRAMS = ["brindlecast.exe", "brindlecast-send.exe"]
-INSTALLED_FILES = sorted(PROGRAMS + ["uninstall.exe"])
-ZIP_FILES = sorted(PROGRAMS + ["readme.txt"])
+INSTALLED_FILES = sorted(PROGRAMS + ["LICENSE.txt", "uninstall.exe"])
+ZIP_FILES = sorted(PROGRAMS + ["LICENSE.txt", "readme.txt"])
 # Setup and the uninstaller take a few seconds; wine-run stops a program after its bound, and
 # the second bound only catches a wine-run that cannot end itself.
 WINE_RUN_TIMEOUT_SECONDS = 40
@@ -353,6 +353,10 @@ def zip_contents(arguments):
         readme = archive.read("readme.txt").decode("ascii")
         check(f"Brindlecast {arguments.version} " in readme, "the readme names another version")
         check("\n" not in readme.replace("\r\n", ""), "the readme has lines not ended by CR LF")
+        licence = archive.read("LICENSE.txt").decode("ascii")
+        check("GNU GENERAL PUBLIC LICENSE" in licence and "Version 3" in licence,
+              "the archive's LICENSE.txt is not the GPL, version 3")
+        check("\n" not in licence.replace("\r\n", ""), "LICENSE.txt has lines not ended by CR LF")
 
 
 def main():
