@@ -18,6 +18,7 @@
 
 #include "bench/bench_source.h"
 #include "bench/check_speed.h"
+#include "bench/child_run.h"
 #include "bench/cli_benches.h"
 #include "bench/destination_benches.h"
 #include "bench/dialog_bench.h"
@@ -104,7 +105,7 @@ Options Parse(int argc, char** argv) {
         } else {
             std::fprintf(stderr,
                          "usage: %s [--tiny] [--repeats N] [--probe PATH] "
-                         "[--only network,serial,file,memory,dialog,lab,cli,pacing]\n",
+                         "[--only network,serial,file,memory,dialog,lab,cli,pacing,wait]\n",
                          argv[0]);
             std::exit(2);
         }
@@ -340,6 +341,26 @@ void BenchPacing(ResultTable& table, const Options& options, const testing_suppo
                    roundTrip.secondOverFirst, bench::kMinimumRatio);
 }
 
+// What --wait costs while nothing happens: the CPU seconds of a wait for a device that never
+// appears, which runs to its end and fails its target, less those of the same run with no
+// wait, which are the program's start and end.
+void BenchWaiting(ResultTable& table, const Options& options, const testing_support::TempDir& dir) {
+    const int seconds = options.tiny ? 1 : 30;
+    const std::string source = dir.File("waiting.hex");
+    SourceGenerator::WriteSRecords(source, 1024);
+    const auto cpuOfWait = [&](int wait) {
+        return bench::RunChildForCpu({BRINDLECAST_SEND_PROGRAM, "--wait", std::to_string(wait),
+                                      source, dir.File("never/appears") + ":"},
+                                     std::chrono::seconds(wait + 30), 1);
+    };
+    Announce("brindlecast-send --wait " + std::to_string(seconds) +
+             " for a device that never comes");
+    const double waiting = cpuOfWait(seconds) - cpuOfWait(0);
+    table.AddRange("cpu_waiting",
+                   "CPU seconds of --wait " + std::to_string(seconds) + " with nothing happening",
+                   std::max(0.0, waiting), 0, bench::kMaximumWaitingCpuSeconds);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -379,6 +400,7 @@ int main(int argc, char** argv) {
             BenchLabFanout(table, options, SRecordSource(dir, kLabFanoutBytes));
         }
         if (options.Wants("pacing")) BenchPacing(table, options, dir);
+        if (options.Wants("wait")) BenchWaiting(table, options, dir);
     } catch (const std::exception& error) {
         std::fprintf(stderr, "benchmark failed: %s\n", error.what());
         return 1;

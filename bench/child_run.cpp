@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -68,20 +69,30 @@ class Watchdog {
 
 }  // namespace
 
-void RunChild(const std::vector<std::string>& argv, std::chrono::milliseconds bound) {
+double RunChildForCpu(const std::vector<std::string>& argv, std::chrono::milliseconds bound,
+                      int expected) {
     const pid_t child = Spawn(argv);
     int status = 0;
+    rusage usage{};
     bool killed = false;
     {
         Watchdog watchdog(child, bound);
-        while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
+        while (::wait4(child, &status, 0, &usage) < 0 && errno == EINTR) {
         }
         killed = WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL;
     }
     if (killed) throw std::runtime_error(argv[0] + " did not end in time");
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != expected)
         throw std::runtime_error(argv[0] + " failed with status " +
                                  std::to_string(WIFEXITED(status) ? WEXITSTATUS(status) : -1));
+    const auto seconds = [](const timeval& time) {
+        return static_cast<double>(time.tv_sec) + static_cast<double>(time.tv_usec) / 1e6;
+    };
+    return seconds(usage.ru_utime) + seconds(usage.ru_stime);
+}
+
+void RunChild(const std::vector<std::string>& argv, std::chrono::milliseconds bound) {
+    RunChildForCpu(argv, bound, 0);
 }
 
 }  // namespace bench

@@ -12,4 +12,9 @@ namespace bench {
 // with a status other than 0.
 void RunChild(const std::vector<std::string>& argv, std::chrono::milliseconds bound);
 
+// As RunChild, for a child that is to end with status expected; returns the CPU seconds,
+// user and system together, that it used.
+double RunChildForCpu(const std::vector<std::string>& argv, std::chrono::milliseconds bound,
+                      int expected);
+
 }  // namespace bench

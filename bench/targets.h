@@ -24,4 +24,8 @@ inline constexpr double kMinimumPacingRatio = 0.95;
 // The CPU a send to a 115200-baud line costs may be twice a write-per-line loop's at most.
 inline constexpr double kMinimumLineRateCpuRatio = 0.5;
 
+// The CPU seconds 30 s of --wait for a device that never comes may cost beyond the program's
+// start and end.
+inline constexpr double kMaximumWaitingCpuSeconds = 0.005;
+
 }  // namespace bench

@@ -30,6 +30,7 @@ add_subdirectory(send/check)
 add_subdirectory(send/convert)
 add_subdirectory(send)
 add_subdirectory(ui)
+add_subdirectory(bench/windows)
 
 # The setup program and the portable archive pack the programs, so they come after them.
 include(${CMAKE_CURRENT_LIST_DIR}/windows_installer.cmake)

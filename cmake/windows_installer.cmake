@@ -8,7 +8,7 @@ find_program(MAKENSIS makensis REQUIRED)
 set(windows_package_stem brindlecast-${PROJECT_VERSION})
 set(windows_setup "${CMAKE_BINARY_DIR}/${windows_package_stem}-setup.exe")
 set(windows_zip "${CMAKE_BINARY_DIR}/${windows_package_stem}-windows-x64.zip")
-set(windows_zip_files brindlecast.exe brindlecast-send.exe readme.txt)
+set(windows_zip_files brindlecast.exe brindlecast-send.exe readme.txt LICENSE.txt)
 set(windows_package_dir "${CMAKE_BINARY_DIR}/windows-packages")
 set(package_resources "${PROJECT_SOURCE_DIR}/resources/windows")
 
@@ -25,6 +25,10 @@ add_custom_command(
   COMMENT "Stripping the programs for the Windows packages"
   VERBATIM)
 configure_file("${package_resources}/readme.txt.in" "${windows_package_dir}/readme.txt" @ONLY
+               NEWLINE_STYLE CRLF)
+# The licence, with the line ends Windows' own viewers expect; the setup program shows it on a
+# page of its own.
+configure_file("${PROJECT_SOURCE_DIR}/LICENSE" "${windows_package_dir}/LICENSE.txt" @ONLY
                NEWLINE_STYLE CRLF)
 
 # The programs' own icon, from the same generator as their resources.
@@ -46,7 +50,8 @@ add_custom_command(
           "-DPROGRAM_DIR=${windows_package_dir}"
           "-DICON=${setup_icon_dir}/brindlecast-setup.ico" "-DOUTPUT=${windows_setup}"
           "${package_resources}/installer.nsi"
-  DEPENDS "${package_resources}/installer.nsi" "${windows_package_dir}/brindlecast.exe"
+  DEPENDS "${package_resources}/installer.nsi" "${windows_package_dir}/LICENSE.txt"
+          "${windows_package_dir}/brindlecast.exe"
           "${windows_package_dir}/brindlecast-send.exe" "${setup_icon_dir}/brindlecast-setup.ico"
   COMMENT "Building ${windows_package_stem}-setup.exe with NSIS"
   VERBATIM)
@@ -56,7 +61,7 @@ add_custom_command(
   COMMAND "${CMAKE_COMMAND}" -E rm -f "${windows_zip}"
   COMMAND "${CMAKE_COMMAND}" -E tar cf "${windows_zip}" --format=zip ${windows_zip_files}
   DEPENDS "${windows_package_dir}/brindlecast.exe" "${windows_package_dir}/brindlecast-send.exe"
-          "${windows_package_dir}/readme.txt"
+          "${windows_package_dir}/readme.txt" "${windows_package_dir}/LICENSE.txt"
   WORKING_DIRECTORY "${windows_package_dir}"
   COMMENT "Packing ${windows_package_stem}-windows-x64.zip"
   VERBATIM)

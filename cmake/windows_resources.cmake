@@ -6,15 +6,21 @@ find_package(Python3 REQUIRED COMPONENTS Interpreter)
 set(brindlecast_resource_dir "${CMAKE_CURRENT_LIST_DIR}/../resources")
 get_filename_component(brindlecast_resource_dir "${brindlecast_resource_dir}" ABSOLUTE)
 
-# brindlecast_windows_resources(LIBRARY PROGRAM name VERSION 1.0.0.2 DESCRIPTION text)
+# brindlecast_windows_resources(LIBRARY PROGRAM name VERSION 1.0.0.2 DESCRIPTION text [CONSOLE])
+# CONSOLE: a console program, with the icon, version and manifest but no dialogs or strings.
 function(brindlecast_windows_resources target)
-  cmake_parse_arguments(PARSE_ARGV 1 arg "" "PROGRAM;VERSION;DESCRIPTION" "")
+  cmake_parse_arguments(PARSE_ARGV 1 arg "CONSOLE" "PROGRAM;VERSION;DESCRIPTION" "")
+  set(console_option "")
+  if(arg_CONSOLE)
+    set(console_option --console)
+  endif()
   set(out "${CMAKE_CURRENT_BINARY_DIR}/${target}_resources")
   set(generator "${brindlecast_resource_dir}/make_windows_resources.py")
   add_custom_command(
     OUTPUT "${out}/${arg_PROGRAM}.rc" "${out}/${arg_PROGRAM}.ico" "${out}/${arg_PROGRAM}.manifest"
     COMMAND Python3::Interpreter "${generator}" --version "${arg_VERSION}"
             --program "${arg_PROGRAM}" --description "${arg_DESCRIPTION}" --output-dir "${out}"
+            ${console_option}
     DEPENDS "${generator}"
             "${brindlecast_resource_dir}/dialog/100.json"
             "${brindlecast_resource_dir}/dialog/102.json"

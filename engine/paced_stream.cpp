@@ -103,7 +103,7 @@ void PacedStream::AwaitAnswer() {
     char buffer[4096];
     for (;;) {
         if (Found(pacing_.nak, firstEnd))
-            Fail("The device refused " + RecordName() + ": it said " + Quoted(answer_) + ".");
+            Fail("nak", "The device refused " + RecordName() + ": it said " + Quoted(answer_) + ".");
         if (Found(pacing_.expect, firstEnd)) break;
         firstEnd = answer_.size() + 1;
         const auto remaining = std::chrono::ceil<milliseconds>(deadline - Clock::now());
@@ -111,10 +111,11 @@ void PacedStream::AwaitAnswer() {
             inner_->Receive(buffer, sizeof buffer, std::max(remaining, milliseconds::zero()));
         if (got == 0 && remaining <= milliseconds::zero()) {
             if (!pacing_.expect) break;
-            Fail("The device did not answer " + RecordName() + " with " +
-                 Quoted(pacing_.expect->Shown()) + " within " +
-                 std::to_string(pacing_.expectTimeout.count()) + " ms; it said " +
-                 (answer_.empty() ? std::string("nothing") : Quoted(answer_)) + ".");
+            Fail("no-answer", "The device did not answer " + RecordName() + " with " +
+                                  Quoted(pacing_.expect->Shown()) + " within " +
+                                  std::to_string(pacing_.expectTimeout.count()) + " ms; it said " +
+                                  (answer_.empty() ? std::string("nothing") : Quoted(answer_)) +
+                                  ".");
         }
         Keep(buffer, got, firstEnd);
     }
@@ -155,8 +156,9 @@ void PacedStream::Pause(milliseconds time) const {
     if (time.count() > 0) platform::SleepWithHook(time, hookInterval_);
 }
 
-void PacedStream::Fail(const std::string& what) const {
-    throw platform::FileError(platform::FileErrorCause::Generic, name_, EPROTO, what);
+void PacedStream::Fail(const char* kind, const std::string& what) const {
+    throw platform::FileError(platform::FileErrorCause::Generic, name_, EPROTO, what)
+        .WithKind(kind);
 }
 
 }  // namespace engine

@@ -50,7 +50,7 @@ class PacedStream : public DestinationStream {
     void Keep(const char* bytes, std::size_t count, std::size_t& firstEnd);
     std::string RecordName() const;
     void Pause(std::chrono::milliseconds time) const;
-    [[noreturn]] void Fail(const std::string& what) const;
+    [[noreturn]] void Fail(const char* kind, const std::string& what) const;
 
     std::unique_ptr<DestinationStream> inner_;
     Pacing pacing_;

@@ -11,4 +11,9 @@ namespace platform {
 // above must be opened. Any other text is a path as typed.
 std::string DevicePathFor(const std::string& name);
 
+// What messages call the device that name opens: its path on POSIX systems (COM1 is
+// /dev/ttyS0 there); on Windows the system's own name for a serial port (COM12, never
+// \\.\COM12), and any other path as DevicePathFor gives it.
+std::string DeviceNameFor(const std::string& name);
+
 }  // namespace platform

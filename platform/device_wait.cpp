@@ -55,8 +55,19 @@ void WaitWhileObstructed(const ObstacleCheck& check, milliseconds timeout,
         const auto remaining = std::chrono::ceil<milliseconds>(deadline - Clock::now());
         if (remaining <= milliseconds::zero())
             throw TimedOut(obstacle->path, obstacle->reason, timeout, options.accessMode);
-        const milliseconds slice = std::min(remaining, recheck);
-        events.WaitUpTo(slice, options.hookInterval);
+        // No event announces that a program opened a FIFO to read it: that is looked at
+        // again now and then.
+        if (options.hookOnlyWhenWoken && obstacle->reason != DeviceWaitReason::GetReader &&
+            events.Watch(obstacle->path)) {
+            // A change between the look and the watch would announce nothing: look again.
+            if (auto again = check(); again != obstacle) {
+                obstacle = again;
+                continue;
+            }
+            events.WaitForChange(remaining);
+        } else {
+            events.WaitUpTo(std::min(remaining, recheck), options.hookInterval);
+        }
         obstacle = check();
     }
 }

@@ -35,6 +35,10 @@ struct DeviceWaitOptions {
     std::chrono::milliseconds eventRecheckInterval{250};
     // The longest time between two calls of the blocking hook.
     std::chrono::milliseconds hookInterval{50};
+    // For a caller whose hook only notices a request to stop: where the system announces
+    // every change the wait waits for and the request itself, the wait sleeps until one
+    // comes, calling the hook only then, and wakes up for nothing else.
+    bool hookOnlyWhenWoken = false;
 };
 
 // Returns as soon as path exists and may be opened for options.accessMode, waiting up to

@@ -106,7 +106,9 @@ FileError::FileError(FileErrorCause cause, std::string path, int errorNumber, st
       detail_(std::move(detail)) {}
 
 FileError FileError::FromSystemError(int errorNumber, std::string path) {
-    return FileError(CauseFromSystemError(errorNumber), std::move(path), errorNumber);
+    FileError error(CauseFromSystemError(errorNumber), std::move(path), errorNumber);
+    if (IsConnectionLoss(errorNumber)) error.kind_ = "reset";
+    return error;
 }
 
 FileError FileError::Unplugged(int errorNumber, std::string path) {
@@ -114,7 +116,8 @@ FileError FileError::Unplugged(int errorNumber, std::string path) {
                      std::string("The device went away while it was being written: it was "
                                  "unplugged or switched off (system error: ") +
                          SystemErrorText(errorNumber) +
-                         "). Plug it in again and send the file again.");
+                         "). Plug it in again and send the file again.")
+        .WithKind("unplugged");
 }
 
 std::string FileError::Description() const {

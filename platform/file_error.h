@@ -28,6 +28,9 @@ enum class FileErrorCause : int {
 // GetLastError() on Windows, as left by opening, reading, writing, flushing or closing.
 FileErrorCause CauseFromSystemError(int error);
 
+// Whether a system error number says that the other end closed or reset a connection.
+bool IsConnectionLoss(int error);
+
 // Short lower-case name of a cause, such as "file not found".
 const char* CauseName(FileErrorCause cause);
 
@@ -58,11 +61,20 @@ class FileError : public std::runtime_error {
     // is described by the detail alone.
     std::string Description() const;
 
+    // One word for what went wrong where the cause alone does not tell it, such as "stalled",
+    // "unplugged" or "reset"; empty otherwise. Reports that scripts read name failures by it.
+    const std::string& Kind() const { return kind_; }
+    FileError&& WithKind(std::string kind) && {
+        kind_ = std::move(kind);
+        return std::move(*this);
+    }
+
   private:
     FileErrorCause cause_;
     std::string path_;
     int errorNumber_;
     std::string detail_;
+    std::string kind_;
 };
 
 }  // namespace platform

@@ -16,9 +16,10 @@ class InterruptionWatch {
 
     // Whether a request has arrived since the watch began.
     static bool Requested();
-    // The first request's name, by the C runtime's name for its signal: "SIGHUP", "SIGINT"
-    // (Ctrl-C), "SIGQUIT", "SIGTERM" (on Windows, the console closing), "SIGBREAK"
-    // (Ctrl-Break, Windows only); empty when none arrived.
+    // The first request in the system's own words, for "Interrupted by ...": "SIGHUP",
+    // "SIGINT", "SIGQUIT" and "SIGTERM" on POSIX systems; "Ctrl-C", "Ctrl-Break", "the console
+    // closing", "the user logging off" and "the system shutting down" on Windows. Empty when none
+    // arrived.
     static const char* RequestName();
     // The first request's signal number (Windows: the C runtime's number of the signal its
     // name says); 0 when none arrived.

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <optional>
+#include <string>
 #include <vector>
 
 #include "platform/port_info.h"
@@ -10,5 +12,11 @@ namespace platform {
 // first, each kind in the natural order of its device paths (ttyS2 before ttyS10, COM2
 // before COM10).
 std::vector<PortInfo> ListPorts();
+
+// The port among ports that path opens: by its device path or by-id name, or as the same
+// file as either (a link to it, for one). Nothing for a path that is no listed port.
+std::optional<PortInfo> FindListedPort(const std::string& path, const std::vector<PortInfo>& ports);
+// The same among this machine's ports.
+std::optional<PortInfo> FindListedPort(const std::string& path);
 
 }  // namespace platform

@@ -14,6 +14,9 @@ constexpr int kNoRecovery = 11003;
 constexpr int kTimedOut = 10060;
 constexpr int kNoBuffers = 10055;
 constexpr int kConnectionRefused = 10061;
+constexpr int kAccessDenied = 10013;
+constexpr int kNetworkUnreachable = 10051;
+constexpr int kHostUnreachable = 10065;
 // Not a Windows Sockets code but one of ours, beside them: the device, or a firewall on the
 // way, answered the connect with an ICMP refusal ("prohibited", "protocol unreachable"),
 // which the system reports as if there were no route.

@@ -17,13 +17,15 @@ std::string Seconds(std::chrono::milliseconds time) {
 FileError DeviceStalled(const std::string& path, std::chrono::milliseconds stall, int errorNumber) {
     return FileError(FileErrorCause::HardIO, path, errorNumber,
                      "The device accepted no data for " + Seconds(stall) +
-                         " s; it may be switched off, disconnected or holding off flow control.");
+                         " s; it may be switched off, disconnected or holding off flow control.")
+        .WithKind("stalled");
 }
 
 FileError LineStalled(const std::string& path, int errorNumber) {
     return FileError(FileErrorCause::HardIO, path, errorNumber,
                      "The serial line sent nothing for a long time; the device may be switched "
-                     "off or holding off flow control.");
+                     "off or holding off flow control.")
+        .WithKind("stalled");
 }
 
 FileError NothingAcknowledgedError(const std::string& path, std::optional<std::uint64_t> bytes,
@@ -33,7 +35,8 @@ FileError NothingAcknowledgedError(const std::string& path, std::optional<std::u
     return FileError(FileErrorCause::HardIO, path, errorNumber,
                      "The device did not acknowledge " + what + " within " + Seconds(stall) +
                          " s, so they may not have arrived; the link may be down or the device "
-                         "may have stopped.");
+                         "may have stopped.")
+        .WithKind("unacknowledged");
 }
 
 FileError ResetAfterEveryByteAcknowledged(const std::string& path, int errorNumber) {

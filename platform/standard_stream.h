@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <string>
 
 namespace platform {
 
@@ -10,5 +11,10 @@ enum class StandardStream { Output, Error };
 // terminal, a pipe or a file). Raises a FileError naming "standard output" or "standard
 // error" when it cannot.
 void WriteStandardStream(StandardStream stream, const char* bytes, size_t count);
+
+// Writes human-readable text, whose lines end in LF inside the program, with the line ends
+// the system's own text tools expect: LF on POSIX systems, CR LF on Windows. Raises as
+// WriteStandardStream does.
+void WriteStandardText(StandardStream stream, const std::string& text);
 
 }  // namespace platform

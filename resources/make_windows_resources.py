@@ -1,12 +1,14 @@
 #!/usr/bin/env python3
 """Writes a program's Windows resources from what this folder holds, for windres to compile:
 dialog templates 100 and 102, the string table, icon group 128 and the version block, with an
-application manifest for common controls 6 and per-monitor DPI awareness.
+application manifest for common controls 6, per-monitor DPI awareness and paths longer than
+MAX_PATH.
 
     make_windows_resources.py --version 1.0.0.2 --program brindlecast \\
         --description "Brindlecast downloader" --output-dir DIR
 
-writes DIR/PROGRAM.rc, DIR/PROGRAM.ico and DIR/PROGRAM.manifest. Only the standard library
+writes DIR/PROGRAM.rc, DIR/PROGRAM.ico and DIR/PROGRAM.manifest. With --console the program
+is a console one and gets the icon, version and manifest only. Only the standard library
 is used, like make_icons.py. A template that names an unknown class or style is refused
 with a message that says where."""
 
@@ -186,6 +188,7 @@ def manifest(version, program, description):
     <windowsSettings>
       <dpiAware xmlns="http://schemas.microsoft.com/SMI/2005/WindowsSettings">true/pm</dpiAware>
       <dpiAwareness xmlns="http://schemas.microsoft.com/SMI/2016/WindowsSettings">PerMonitorV2, PerMonitor</dpiAwareness>
+      <longPathAware xmlns="http://schemas.microsoft.com/SMI/2016/WindowsSettings">true</longPathAware>
     </windowsSettings>
   </application>
   <trustInfo xmlns="urn:schemas-microsoft-com:asm.v3">
@@ -299,7 +302,7 @@ def icon_file(images):
     return directory + entries + bodies
 
 
-def resource_script(version, program, description):
+def resource_script(version, program, description, console):
     parts = [
         "// Written by make_windows_resources.py from resources/; edit those files instead.",
         "#pragma code_page(65001)",
@@ -311,13 +314,14 @@ def resource_script(version, program, description):
         f"{ICON_ID} ICON {rc_string(program + '.ico')}",
         "",
     ]
-    for number in DIALOGS:
+    for number in [] if console else DIALOGS:
         path = HERE / "dialog" / f"{number}.json"
         try:
             parts += [dialog_script(read_json(path), str(path)), ""]
         except (KeyError, TypeError, ValueError) as error:
             raise ResourceError(f"{path}: malformed template ({error!r})") from error
-    parts += [string_table_script(read_json(HERE / "string" / "table.json")), ""]
+    if not console:
+        parts += [string_table_script(read_json(HERE / "string" / "table.json")), ""]
     parts += [version_script(version, program, description), ""]
     return "\n".join(parts)
 
@@ -328,9 +332,12 @@ def main():
     parser.add_argument("--program", required=True)
     parser.add_argument("--description", required=True)
     parser.add_argument("--output-dir", required=True, type=pathlib.Path)
+    parser.add_argument("--console", action="store_true",
+                        help="a console program: no dialog templates or string table")
     arguments = parser.parse_args()
     try:
-        script = resource_script(arguments.version, arguments.program, arguments.description)
+        script = resource_script(arguments.version, arguments.program, arguments.description,
+                                 arguments.console)
         images = [read_png_rgba(HERE / "icon" / str(ICON_ID) / f"{size}.png")
                   for size in ICON_SIZES]
         icon = icon_file([(width, height, icon_image(width, height, pixels))

@@ -7,9 +7,13 @@
 #include <stdexcept>
 
 #include "engine/destination.h"
+#include "engine/destination_resolver.h"
 #include "platform/defaults_folders.h"
+#include "platform/file_error.h"
+#include "platform/usb_target.h"
 #include "send/conversion_options.h"
 #include "send/exit_status.h"
+#include "send/station_devices.h"
 #include "send/target.h"
 
 namespace sender {
@@ -29,10 +33,16 @@ constexpr char kLicence[] =
 #ifdef _WIN32
 #define BRINDLECAST_DEFAULT_DEVICE "LPT1"
 #define BRINDLECAST_DEVICE_EXAMPLES "COM1:, COM12:, LPT2:, C:\\lab\\out.bin:"
+#define BRINDLECAST_STOP_REQUESTS                                                 \
+    "  130  interrupted by Ctrl-C (what was sent is reported); 149 Ctrl-Break,\n" \
+    "       143 the console closing: 128 + the C runtime's number for it\n"
 #else
 #define BRINDLECAST_DEFAULT_DEVICE "LPT1 (/dev/lp0)"
 #define BRINDLECAST_DEVICE_EXAMPLES \
     "COM1: (/dev/ttyS0), LPT2: (/dev/lp1), /dev/ttyUSB0:, /tmp/out.bin:"
+#define BRINDLECAST_STOP_REQUESTS                                                          \
+    "  130  interrupted by SIGINT (what was sent is reported); 129 SIGHUP, 131 SIGQUIT,\n" \
+    "       143 SIGTERM: 128 + the signal's number\n"
 #endif
 
 constexpr char kFooter[] =
@@ -52,6 +62,9 @@ constexpr char kFooter[] =
     "Defaults for any option may be kept in ~/.config/brindlecast/send.conf or\n"
     "/etc/brindlecast/send.conf (%APPDATA% and %ProgramData% on Windows), one\n"
     "\"option = value\" a line; the command line overrides them (see --show-config).\n"
+    "With --station, each TARGET is a pattern: usb:VID:PID[:SERIAL], a device path with\n"
+    "* and ? in its last part (a name without a slash is looked for in /dev/serial/by-id),\n"
+    "or a network device, flashed again after it refused a connection (it rebooted).\n"
     "\n"
     "Exit status:\n"
     "  0    every target got the whole stream and was closed\n"
@@ -59,10 +72,15 @@ constexpr char kFooter[] =
     "       output or log file could not be written\n"
     "  2    usage error\n"
     "  3    the check refused the file (nothing sent)\n"
-    "  4    the source could not be opened or read (nothing sent)\n"
-    "  130  interrupted by SIGINT (what was sent is reported); 129 SIGHUP, 131 SIGQUIT,\n"
-    "       143 SIGTERM: 128 + the signal's number\n";
+    "  4    the source could not be opened or read (nothing sent)\n" BRINDLECAST_STOP_REQUESTS
+#ifndef BRINDLECAST_MQTT
+    "\n"
+    "--publish (results to an MQTT broker) is not in this build: libmosquitto, which it needs,\n"
+    "cannot be built for this system from the packages the build uses.\n"
+#endif
+    ;
 #undef BRINDLECAST_DEFAULT_DEVICE
+#undef BRINDLECAST_STOP_REQUESTS
 #undef BRINDLECAST_DEVICE_EXAMPLES
 
 // What the help says of the regular-expression options in a build that has no matcher for
@@ -98,6 +116,11 @@ struct RawOptions {
     std::optional<std::string> rts;
     std::optional<std::string> resetSequence;
     bool showConfig = false;
+    std::optional<std::string> publishUrl;
+    int publishQos = 1;
+    std::optional<std::string> publishClientId;
+    std::optional<std::string> publishCa;
+    double publishWaitSeconds = 5;
 };
 
 std::chrono::milliseconds Milliseconds(double seconds) {
@@ -125,6 +148,32 @@ void CheckListing(const Options& options) {
         throw Usage("--list goes with --json only");
 }
 
+void CheckStation(const Options& options) {
+    if (!options.station) {
+        if (options.count != 0) throw Usage("--count goes with --station");
+        return;
+    }
+    if (options.output || options.checkOnly)
+        throw Usage("--station flashes devices: it goes with neither --output nor --check-only");
+    if (options.wait) throw Usage("--station waits for its devices itself: give no --wait");
+    if (options.jobs != 0) throw Usage("--station flashes every board on its own: give no -j");
+    for (const std::string& pattern : options.targets) {
+        if (KindOfStationPattern(pattern) == StationPatternKind::Network &&
+            engine::DestinationResolver::Resolve(pattern).kind !=
+                engine::Destination::Kind::NetworkHost)
+            throw Usage("\"" + pattern +
+                        "\" is no station pattern: give usb:VID:PID[:SERIAL], a device path "
+                        "pattern such as /dev/serial/by-id/usb-FTDI_*, or a network device");
+        if (KindOfStationPattern(pattern) == StationPatternKind::Usb) {
+            try {
+                (void)platform::ParseUsbTarget(pattern);
+            } catch (const platform::FileError& error) {
+                throw Usage(error.Description());
+            }
+        }
+    }
+}
+
 // Serial settings and pacing act on what a target is: checked once the targets are known.
 void CheckTargetOptions(const Options& options) {
     if (options.serial.Empty() && !options.pacing.Any() && !options.wait) return;
@@ -135,6 +184,7 @@ void CheckTargetOptions(const Options& options) {
     if (options.serial.Empty()) return;
     if (const std::string problem = platform::SettingsProblem(options.serial); !problem.empty())
         throw Usage(problem);
+    if (options.station) return;  // a station's patterns name serial ports only
     for (const std::string& target : options.targets)
         if (Read(target).form == TargetText::Form::Network)
             throw Usage("\"" + target +
@@ -196,9 +246,30 @@ void TakeDeviceOptions(Options& options, const RawOptions& raw) {
         options.wait = std::chrono::milliseconds(static_cast<long long>(*raw.waitSeconds * 1000));
 }
 
+// The broker's URL and its settings, once the run's other options are known.
+void TakePublishOptions(Options& options, const RawOptions& raw) {
+    options.publishWait =
+        std::chrono::milliseconds(static_cast<long long>(raw.publishWaitSeconds * 1000));
+    if (!raw.publishUrl) {
+        if (raw.publishClientId || raw.publishCa)
+            throw Usage("--publish-client-id and --publish-ca go with --publish");
+        return;
+    }
+    PublishTarget target;
+    if (const std::string problem = ReadPublishUrl(*raw.publishUrl, target); !problem.empty())
+        throw Usage("--publish \"" + *raw.publishUrl + "\": " + problem);
+    if (raw.publishCa && !target.tls) throw Usage("--publish-ca goes with an mqtts:// broker");
+    target.qos = raw.publishQos;
+    target.clientId = raw.publishClientId.value_or("");
+    target.caFile = raw.publishCa;
+    options.publish = target;
+}
+
 void CheckCombination(const Options& options, const RawOptions& raw) {
     if (options.source.empty()) throw Usage("FILE is required (or --list)");
-    for (const std::string& target : options.targets) Read(target);
+    // A station's targets are patterns, which it judges itself.
+    if (!options.station)
+        for (const std::string& target : options.targets) Read(target);
     if (options.checkOnly && !options.targets.empty())
         throw Usage("--check-only sends nothing: give no TARGET");
     if (options.output && !options.targets.empty())
@@ -324,6 +395,31 @@ void DescribeDeviceOptions(CLI::App& app, Options& options, RawOptions& raw) {
     DescribeLineControl(app, raw);
 }
 
+void DescribePublishOptions([[maybe_unused]] CLI::App& app, [[maybe_unused]] RawOptions& raw) {
+#ifdef BRINDLECAST_MQTT
+    app.add_option("--publish", raw.publishUrl,
+                   "also publish each target's log record to the MQTT broker at URL, "
+                   "mqtt://HOST[:PORT]/TOPIC (mqtts:// for TLS); held and sent again while the "
+                   "broker is away")
+        ->type_name("URL");
+    app.add_option("--publish-qos", raw.publishQos, "the MQTT quality of service (default 1)")
+        ->check(CLI::IsMember({0, 1, 2}))
+        ->type_name("0|1|2");
+    app.add_option("--publish-client-id", raw.publishClientId,
+                   "the MQTT client id (default: brindlecast-send- and the run's id)")
+        ->type_name("ID");
+    app.add_option("--publish-ca", raw.publishCa,
+                   "the certificate authorities an mqtts:// broker is checked against (default: "
+                   "the system's)")
+        ->type_name("FILE");
+    app.add_option("--publish-wait", raw.publishWaitSeconds,
+                   "how long the end of the run waits for the broker to take what is left "
+                   "(default 5)")
+        ->check(CLI::Range(0.0, 86400.0))
+        ->type_name("SECONDS");
+#endif
+}
+
 void Describe(CLI::App& app, Options& options, RawOptions& raw) {
     app.description(kDescription);
     // The same command line on every system: a FILE or TARGET that starts with a slash is
@@ -385,6 +481,13 @@ void Describe(CLI::App& app, Options& options, RawOptions& raw) {
                    "append one JSON line per target to FILE (safe from several processes)")
         ->type_name("FILE");
     DescribeDeviceOptions(app, options, raw);
+    app.add_flag("--station", options.station,
+                 "a production station: flash every device that a TARGET pattern matches as it "
+                 "is plugged in, each board once until it is unplugged; Ctrl-C or --count ends");
+    app.add_option("--count", options.count, "with --station, end after N boards")
+        ->check(CLI::Range(1u, 100000000u))
+        ->type_name("N");
+    DescribePublishOptions(app, raw);
     DescribeConversionOptions(app, raw.conversion);
     DescribeBounds(app, options, raw);
     app.add_flag("--show-config", raw.showConfig,
@@ -461,12 +564,14 @@ ParsedCommandLine ParseCommandLine(int argc, const char* const* argv,
             return parsed;
         }
         TakeDeviceOptions(options, raw);
+        TakePublishOptions(options, raw);
         if (options.list) {
             CheckListing(options);
             parsed.options = std::move(options);
             return parsed;
         }
         CheckCombination(options, raw);
+        CheckStation(options);
         CheckTargetOptions(options);
         // A converted image is S-records whatever its name.
         options.kind = raw.conversion.format && raw.kind.empty()

@@ -11,6 +11,7 @@
 #include "platform/serial_settings.h"
 #include "platform/wait_limits.h"
 #include "send/convert/s_record_conversion.h"
+#include "send/record_publisher.h"
 
 namespace sender {
 
@@ -52,6 +53,14 @@ struct Options {
     // pause before each try. A transfer that had begun is never tried again.
     unsigned retries = 0;
     std::chrono::milliseconds retryDelay{1000};
+    // targets are patterns of a station, which flashes every matching device as it appears,
+    // count boards (0: until interrupted).
+    bool station = false;
+    unsigned count = 0;
+    // The MQTT broker each record is published to as well, and how long the end of the run
+    // waits for records it has not taken yet.
+    std::optional<PublishTarget> publish;
+    std::chrono::milliseconds publishWait{5000};
     // How an image in another format becomes S-records before the check; without a format,
     // Intel HEX and ELF are told by their content and converted, anything else is sent as
     // it is.

@@ -9,11 +9,6 @@ namespace sender {
 
 namespace {
 
-constexpr int kAccessDenied = 10013;
-constexpr int kNetworkUnreachable = 10051;
-constexpr int kConnectionRefused = 10061;
-constexpr int kHostUnreachable = 10065;
-
 std::string Seconds(std::chrono::milliseconds time) {
     const auto count = time.count();
     if (count % 1000 == 0) return std::to_string(count / 1000) + " s";
@@ -30,7 +25,7 @@ std::string SocketText(int socketError) {
 std::string ConnectText(const std::string& host, const std::string& where, std::uint16_t port,
                         int socketError, std::chrono::milliseconds connectTimeout) {
     switch (socketError) {
-        case kConnectionRefused:
+        case platform::wsa::kConnectionRefused:
             return "The connection to " + where +
                    " was refused: nothing accepts connections there. Check that the device is "
                    "switched on and ready to download, and that the port is right.";
@@ -50,8 +45,8 @@ std::string ConnectText(const std::string& host, const std::string& where, std::
         case platform::wsa::kNoRecovery:
             return "The name service failed to look up \"" + host +
                    "\". Give the device's IPv4 address instead.";
-        case kNetworkUnreachable:
-        case kHostUnreachable:
+        case platform::wsa::kNetworkUnreachable:
+        case platform::wsa::kHostUnreachable:
             return where +
                    " cannot be reached: there is no route to it. Check the network "
                    "connection and the address.";
@@ -61,7 +56,7 @@ std::string ConnectText(const std::string& host, const std::string& where, std::
                    "that it is not allowed. Check the device's and the network's firewall "
                    "rules for port " +
                    std::to_string(port) + ".";
-        case kAccessDenied:
+        case platform::wsa::kAccessDenied:
             return "The system does not allow connecting to " + where + ".";
         default:
             return "Could not connect to " + where + ": " + SocketText(socketError);

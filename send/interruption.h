@@ -19,7 +19,8 @@ inline void ThrowIfInterrupted() {
     if (platform::InterruptionWatch::Requested()) throw Interrupted();
 }
 
-// What the reports say of an interruption, such as "Interrupted by SIGINT.".
+// What the reports say of an interruption, such as "Interrupted by SIGINT." or
+// "Interrupted by Ctrl-C.".
 inline std::string InterruptionText() {
     return std::string("Interrupted by ") + platform::InterruptionWatch::RequestName() + ".";
 }

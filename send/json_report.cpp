@@ -1,5 +1,8 @@
 #include "send/json_report.h"
 
+#include <cstdio>
+#include <random>
+
 #include "send/check/check_report.h"
 #include "send/reversible_json.h"
 
@@ -48,7 +51,34 @@ nlohmann::json InputObject(const std::optional<InputFacts>& input) {
     return {{"format", input->format}, {"sha256", input->sha256}};
 }
 
+// What both kinds of a target's record say of how the transfer ended, beyond the message.
+void AddFailureFacts(nlohmann::json& record, const TargetResult& result) {
+    record["error_kind"] = OrNull(result.errorKind);
+    record["usb_serial"] = OrNull(result.usbSerial);
+    record["by_id"] = OrNull(result.byIdPath);
+}
+
 }  // namespace
+
+std::string NewRunId() {
+    std::random_device entropy;
+    std::uint32_t words[4];
+    for (std::uint32_t& word : words) word = entropy();
+    words[1] = (words[1] & 0xffff0fffu) | 0x00004000u;  // version 4
+    words[2] = (words[2] & 0x3fffffffu) | 0x80000000u;  // the RFC 4122 variant
+    char text[40];
+    std::snprintf(text, sizeof text, "%08x-%04x-%04x-%04x-%04x%08x", words[0], words[1] >> 16,
+                  words[1] & 0xffffu, words[2] >> 16, words[2] & 0xffffu, words[3]);
+    return text;
+}
+
+void AddRunFields(nlohmann::json& record, const RunIdentity& run,
+                  std::optional<std::size_t> targetIndex) {
+    record["schema_version"] = kSchemaVersion;
+    record["version"] = run.version;
+    record["run_id"] = run.runId;
+    if (targetIndex) record["target_index"] = *targetIndex;
+}
 
 const char* KindName(engine::FileKind kind) {
     return kind == engine::FileKind::Altera ? "altera" : "flash";
@@ -63,17 +93,19 @@ nlohmann::json ResolvedObject(const Target& target) {
 
 nlohmann::json TargetObject(const Target& target, engine::FileKind kind,
                             const TargetResult& result) {
-    return WithDelivery({{"type", "target"},
-                         {"target", target.text},
-                         {"resolved", ResolvedObject(target)},
-                         {"kind", KindName(kind)},
-                         {"bytes", result.bytes},
-                         {"lines", result.lines},
-                         {"seconds", result.seconds},
-                         {"result", result.Succeeded() ? "ok" : "error"},
-                         {"error", OrNull(result.error)},
-                         {"status", Code(result.status)}},
-                        result);
+    nlohmann::json record = WithDelivery({{"type", "target"},
+                                          {"target", target.text},
+                                          {"resolved", ResolvedObject(target)},
+                                          {"kind", KindName(kind)},
+                                          {"bytes", result.bytes},
+                                          {"lines", result.lines},
+                                          {"seconds", result.seconds},
+                                          {"result", result.Succeeded() ? "ok" : "error"},
+                                          {"error", OrNull(result.error)},
+                                          {"status", Code(result.status)}},
+                                         result);
+    AddFailureFacts(record, result);
+    return record;
 }
 
 nlohmann::json SummaryObject(const RunSummary& summary) {
@@ -90,27 +122,31 @@ nlohmann::json SummaryObject(const RunSummary& summary) {
                              {"failed", summary.results.size() - succeeded},
                              {"seconds", summary.seconds},
                              {"status", Code(summary.status)},
-                             {"error", OrNull(summary.error)}};
+                             {"error", OrNull(summary.error)},
+                             {"error_kind", OrNull(summary.errorKind)},
+                             {"unpublished", OrNull(summary.unpublished)}};
     object["check"] = summary.check ? CheckObject(*summary.check) : nlohmann::json(nullptr);
     object["input"] = InputObject(summary.input);
     return object;
 }
 
 nlohmann::json LogObject(const LogFacts& facts, const Target& target, const TargetResult& result) {
-    return WithDelivery({{"time", facts.time},
-                         {"input", InputObject(facts.input)},
-                         {"source", facts.sourcePath},
-                         {"sha256", OrNull(facts.sha256)},
-                         {"size", OrNull(facts.size)},
-                         {"kind", KindName(facts.kind)},
-                         {"target", target.text},
-                         {"resolved", ResolvedObject(target)},
-                         {"bytes", result.bytes},
-                         {"seconds", result.seconds},
-                         {"result", result.Succeeded() ? "ok" : "error"},
-                         {"error", OrNull(result.error)},
-                         {"status", Code(result.status)}},
-                        result);
+    nlohmann::json record = WithDelivery({{"time", facts.time},
+                                          {"input", InputObject(facts.input)},
+                                          {"source", facts.sourcePath},
+                                          {"sha256", OrNull(facts.sha256)},
+                                          {"size", OrNull(facts.size)},
+                                          {"kind", KindName(facts.kind)},
+                                          {"target", target.text},
+                                          {"resolved", ResolvedObject(target)},
+                                          {"bytes", result.bytes},
+                                          {"seconds", result.seconds},
+                                          {"result", result.Succeeded() ? "ok" : "error"},
+                                          {"error", OrNull(result.error)},
+                                          {"status", Code(result.status)}},
+                                         result);
+    AddFailureFacts(record, result);
+    return record;
 }
 
 std::string JsonLine(const nlohmann::json& object) { return ReversibleJson(object) + "\n"; }

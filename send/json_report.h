@@ -17,6 +17,25 @@ struct CheckReport;
 
 namespace sender {
 
+// The version of the records' layout, in every record as "schema_version": raised when a field
+// changes meaning or goes; new fields may be added without it.
+inline constexpr int kSchemaVersion = 1;
+
+// What every record of one run carries: the layout's and the program's versions, and an id
+// that is the same in every record of the run and differs between runs.
+struct RunIdentity {
+    std::string runId;
+    std::string version;
+};
+
+// A new run id: 128 random bits written as a UUID (version 4).
+std::string NewRunId();
+
+// Adds the run's identity to record and, for a record of one target, the target's index
+// among the targets given (from 0).
+void AddRunFields(nlohmann::json& record, const RunIdentity& run,
+                  std::optional<std::size_t> targetIndex = std::nullopt);
+
 // "flash" or "altera".
 const char* KindName(engine::FileKind kind);
 
@@ -47,8 +66,11 @@ struct RunSummary {
     std::vector<TargetResult> results;
     double seconds = 0;
     ExitStatus status = ExitStatus::Success;
-    // Why nothing was sent, when the run ended before any target.
+    // Why nothing was sent, when the run ended before any target, and the word for it.
     std::string error;
+    std::string errorKind;
+    // Records the broker of --publish did not take; none without --publish.
+    std::optional<std::size_t> unpublished;
 };
 
 nlohmann::json SummaryObject(const RunSummary& summary);

@@ -4,11 +4,12 @@
 
 namespace sender {
 
-bool OutputChannel::Write(const std::string& text) {
+template <typename Writer>
+bool OutputChannel::Written(Writer writer) {
     if (!open_) return true;
     std::lock_guard<std::mutex> lock(mutex_);
     try {
-        platform::WriteStandardStream(stream_, text.data(), text.size());
+        writer();
         return true;
     } catch (const platform::FileError&) {
         // Where this channel itself fails there is nowhere to say so; the caller decides
@@ -16,6 +17,14 @@ bool OutputChannel::Write(const std::string& text) {
         failed_ = true;
         return false;
     }
+}
+
+bool OutputChannel::Write(const std::string& text) {
+    return Written([&] { platform::WriteStandardText(stream_, text); });
+}
+
+bool OutputChannel::WriteExact(const std::string& bytes) {
+    return Written([&] { platform::WriteStandardStream(stream_, bytes.data(), bytes.size()); });
 }
 
 bool OutputChannel::Failed() const {

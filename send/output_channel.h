@@ -15,12 +15,18 @@ class OutputChannel {
     explicit OutputChannel(platform::StandardStream stream, bool open = true)
         : stream_(stream), open_(open) {}
 
+    // Human-readable text, with the system's line ends for text (platform::WriteStandardText).
     // Returns false when not everything could be written; the channel keeps that.
     bool Write(const std::string& text);
+    // Bytes as they are, such as JSON lines, whose line ends are LF everywhere.
+    bool WriteExact(const std::string& bytes);
     bool Failed() const;
     platform::StandardStream Stream() const { return stream_; }
 
   private:
+    template <typename Writer>
+    bool Written(Writer writer);
+
     platform::StandardStream stream_;
     bool open_;
     mutable std::mutex mutex_;

@@ -15,7 +15,7 @@ int ListPorts(bool json) {
     try {
         const std::vector<platform::PortInfo> ports = platform::ListPorts();
         if (json) {
-            out.Write(platform::FormatPortsJson(ports) + "\n");
+            out.WriteExact(platform::FormatPortsJson(ports) + "\n");
         } else {
             std::string text;
             for (const std::string& line : platform::FormatPortLines(ports)) text += line + "\n";

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/destination_resolver.h"
 #include "platform/file_error.h"
 #include "platform/interruption_watch.h"
 #include "platform/sockets_init.h"
@@ -28,8 +29,12 @@
 #include "send/parallel_runner.h"
 #include "send/port_listing.h"
 #include "send/progress_display.h"
+#include "send/record_publisher.h"
 #include "send/source_conversion.h"
 #include "send/source_inspection.h"
+#include "send/source_recheck.h"
+#include "send/station.h"
+#include "send/station_display.h"
 #include "send/target.h"
 #include "send/target_judgement.h"
 #include "send/transfer_log.h"
@@ -100,12 +105,19 @@ class Run {
     // that cannot be made ends the run.
     std::optional<ExitStatus> Convert(std::optional<platform::SourceFile>& source);
     ExitStatus ConvertOnly(const std::string& format);
+    SendJob JobFor(platform::SharedSource& source, std::uint64_t streamBytes);
     ExitStatus SendAll(platform::SharedSource& source, std::uint64_t streamBytes);
+    ExitStatus RunAsStation(platform::SharedSource& source, std::uint64_t streamBytes);
+    // Prints (--json), logs and publishes what one target came to.
+    void Record(const Target& target, std::size_t index, const TargetResult& result);
     void ShowFindings(const check::CheckReport& report);
     void ShowTotals(const std::vector<TargetResult>& results);
-    void Log(const Target& target, const TargetResult& result);
+    void Log(const Target& target, std::size_t index, const TargetResult& result);
     // Ends a run in which no target was sent to: says why, and logs every target as failed.
-    ExitStatus EndUnsent(ExitStatus status, const std::string& why);
+    // kind is the one word the records give for it.
+    ExitStatus EndUnsent(ExitStatus status, const std::string& why, const char* kind);
+    // Gives the broker up to --publish-wait for what it has not taken and says what was lost.
+    void FinishPublishing();
     ExitStatus Finish(ExitStatus status);
     void Say(const std::string& text) { err_.Write(kPrefix + text + "\n"); }
 
@@ -116,6 +128,9 @@ class Run {
     OutputChannel err_{platform::StandardStream::Error, options_.verbosity > Verbosity::Silent};
     std::optional<TransferLog> log_;
     std::atomic<bool> logFailed_{false};
+    std::unique_ptr<RecordPublisher> publisher_;
+    bool stationEnded_ = false;
+    const RunIdentity run_{NewRunId(), BRINDLECAST_VERSION};
     LogFacts facts_;
     RunSummary summary_;
     std::optional<check::CheckReport> report_;
@@ -125,24 +140,34 @@ class Run {
 };
 
 ExitStatus Run::Execute() {
+    if (options_.publish) {
+        PublishTarget broker = *options_.publish;
+        if (broker.clientId.empty()) broker.clientId = "brindlecast-send-" + run_.runId;
+        try {
+            publisher_ = StartPublisher(broker);
+        } catch (const std::runtime_error& error) {
+            return EndUnsent(ExitStatus::TargetFailed, error.what(), "publish-unavailable");
+        }
+    }
     if (options_.logPath) {
         try {
             log_.emplace(*options_.logPath);
         } catch (const platform::FileError& error) {
             return EndUnsent(ExitStatus::TargetFailed,
-                             "The log file cannot be opened: " + error.Description());
+                             "The log file cannot be opened: " + error.Description(),
+                             "log-unwritable");
         }
     }
     if (const std::optional<std::string> problem = TargetsProblem(targets_, options_))
-        return EndUnsent(ExitStatus::Usage, *problem);
+        return EndUnsent(ExitStatus::Usage, *problem, "usage");
     std::optional<platform::SourceFile> source;
     try {
         source.emplace(options_.source);
     } catch (const platform::FileError& error) {
-        return EndUnsent(ExitStatus::SourceUnreadable, error.Description());
+        return EndUnsent(ExitStatus::SourceUnreadable, error.Description(), "source-unreadable");
     }
     if (const auto why = WhyNotReadableTwice(*source, options_.source))
-        return EndUnsent(ExitStatus::SourceUnreadable, *why);
+        return EndUnsent(ExitStatus::SourceUnreadable, *why, "source-unreadable");
     if (const auto ended = Convert(source)) return *ended;
     return WithSource(*source);
 }
@@ -155,14 +180,15 @@ std::optional<ExitStatus> Run::Convert(std::optional<platform::SourceFile>& sour
         conversion_ = std::make_unique<SourceConversion>(options_, format);
         source.emplace(conversion_->Path());
     } catch (const conversion::ConversionError& error) {
-        return EndUnsent(ExitStatus::Refused, options_.source + ": cannot be converted to "
-                                                  "S-records: " + error.what());
+        return EndUnsent(ExitStatus::Refused,
+                         options_.source + ": cannot be converted to S-records: " + error.what(),
+                         "conversion-refused");
     } catch (const platform::FileError& error) {
-        return EndUnsent(ExitStatus::SourceUnreadable, error.Description());
+        return EndUnsent(ExitStatus::SourceUnreadable, error.Description(), "source-unreadable");
     }
     for (const std::string& warning : conversion_->Result().warnings) Say(warning);
-    summary_.input = facts_.input = InputFacts{conversion_->Input().format,
-                                               conversion_->Input().sha256};
+    summary_.input = facts_.input =
+        InputFacts{conversion_->Input().format, conversion_->Input().sha256};
     if (options_.verbosity >= Verbosity::Verbose)
         Say(ConversionLine(options_.source, conversion_->Result(), "a temporary file"));
     return std::nullopt;
@@ -188,14 +214,15 @@ ExitStatus Run::ConvertOnly(const std::string& format) {
 ExitStatus Run::WithSource(platform::SourceFile& source) {
     SourceInspection inspection;
     try {
-        inspection = InspectSource(source.Bytes(), LinesName(), options_.kind,
-                                   CheckModeOf(options_), options_.logPath || options_.json);
+        inspection = InspectSource(
+            source.Bytes(), LinesName(), options_.kind, CheckModeOf(options_),
+            options_.logPath || options_.json || options_.publish || options_.station);
     } catch (const platform::FileError& error) {
-        return EndUnsent(ExitStatus::SourceUnreadable, error.Description());
+        return EndUnsent(ExitStatus::SourceUnreadable, error.Description(), "source-unreadable");
     } catch (const SourceChangedWhileChecked& changed) {
-        return EndUnsent(ExitStatus::SourceUnreadable, changed.what());
+        return EndUnsent(ExitStatus::SourceUnreadable, changed.what(), "changed-source");
     } catch (const Interrupted&) {
-        return EndUnsent(ExitStatus::Interrupted, InterruptionText());
+        return EndUnsent(ExitStatus::Interrupted, InterruptionText(), "interrupted");
     }
     summary_.size = facts_.size = inspection.size;
     summary_.sha256 = facts_.sha256 = inspection.sha256;
@@ -206,7 +233,8 @@ ExitStatus Run::WithSource(platform::SourceFile& source) {
         ShowFindings(*report_);
         if (report_->Refused())
             return EndUnsent(ExitStatus::Refused,
-                             check::VerdictLine(*report_) + "\n--no-check sends the file anyway.");
+                             check::VerdictLine(*report_) + "\n--no-check sends the file anyway.",
+                             "check-refused");
     }
     if (options_.checkOnly) {
         if (!options_.json)
@@ -214,6 +242,7 @@ ExitStatus Run::WithSource(platform::SourceFile& source) {
         return Finish(ExitStatus::Success);
     }
     checked_ = inspection.stamp;
+    if (options_.station) return RunAsStation(source.Bytes(), inspection.streamBytes);
     return SendAll(source.Bytes(), inspection.streamBytes);
 }
 
@@ -233,7 +262,7 @@ void Run::ShowFindings(const check::CheckReport& report) {
     err_.Write(text);
 }
 
-ExitStatus Run::SendAll(platform::SharedSource& source, std::uint64_t streamBytes) {
+SendJob Run::JobFor(platform::SharedSource& source, std::uint64_t streamBytes) {
     SendJob job;
     job.sourcePath = options_.source;
     job.linesName = LinesName();
@@ -251,6 +280,11 @@ ExitStatus Run::SendAll(platform::SharedSource& source, std::uint64_t streamByte
         job.say = [this](const std::string& text) { Say(text); };
     if (options_.verbosity >= Verbosity::Detailed)
         job.detail = [this](const std::string& text) { Say(text); };
+    return job;
+}
+
+ExitStatus Run::SendAll(platform::SharedSource& source, std::uint64_t streamBytes) {
+    const SendJob job = JobFor(source, streamBytes);
     std::deque<TargetProgress> progress(targets_.size());
     const platform::CursorControl cursor(err_.Stream());
     // Redrawn lines would move the cursor over the JSON lines written to the same terminal.
@@ -258,18 +292,77 @@ ExitStatus Run::SendAll(platform::SharedSource& source, std::uint64_t streamByte
         options_.json && platform::SameTerminal(platform::StandardStream::Output, err_.Stream());
     ProgressDisplay display(err_, LinesCanBeRedrawn(cursor) && !jsonBelow, options_.verbosity,
                             targets_, progress, streamBytes);
-    summary_.results = SendToAll(
-        job, targets_, progress, options_.jobs, [&](std::size_t index, const TargetResult& result) {
-            display.Ended(index, result);
-            if (options_.json)
-                out_.Write(JsonLine(TargetObject(targets_[index], job.kind, result)));
-            Log(targets_[index], result);
-        });
+    summary_.results = SendToAll(job, targets_, progress, options_.jobs,
+                                 [&](std::size_t index, const TargetResult& result) {
+                                     display.Ended(index, result);
+                                     Record(targets_[index], index, result);
+                                 });
     display.Finish();
     ShowTotals(summary_.results);
     ExitStatus status = ExitStatus::Success;
     for (const TargetResult& result : summary_.results) status = Combine(status, result.status);
     return Finish(status);
+}
+
+ExitStatus Run::RunAsStation(platform::SharedSource& source, std::uint64_t streamBytes) {
+    const SendJob job = JobFor(source, streamBytes);
+    StationSettings settings;
+    settings.patterns = options_.targets;
+    settings.count = options_.count;
+    for (std::size_t i = 0; i < options_.targets.size(); ++i) {
+        if (KindOfStationPattern(options_.targets[i]) != StationPatternKind::Network) continue;
+        Target device;
+        device.text = options_.targets[i];
+        device.destination = engine::DestinationResolver::Resolve(device.text);
+        device.port = options_.PortFor(i);
+        settings.networkTargets.emplace(i, device);
+    }
+    const platform::CursorControl cursor(err_.Stream());
+    StationDisplay display(err_, LinesCanBeRedrawn(cursor), options_.verbosity);
+    std::string patterns;
+    for (const std::string& pattern : options_.targets)
+        patterns += (patterns.empty() ? "" : ", ") + pattern;
+    display.Waiting(patterns);
+    // A converted input is looked at as it is on disk, not as the S-records made of it.
+    SourceRecheck sourceCheck(options_.source,
+                              facts_.input ? facts_.input->sha256 : summary_.sha256.value_or(""));
+    const StationOutcome outcome = RunStation(
+        job, settings,
+        [&](const StationDevice& device, const Target& target, const TargetResult& result) {
+            display.Board(device, result);
+            Record(target, device.pattern, result);
+        },
+        [&](const StationDevice& device) { display.Gone(device); },
+        [&] { return sourceCheck.Changed(); });
+    display.Finish();
+    summary_.results = outcome.results;
+    ExitStatus status = ExitStatus::Success;
+    for (const TargetResult& result : summary_.results) status = Combine(status, result.status);
+    if (!outcome.stopped.empty()) {
+        Say(outcome.stopped);
+        summary_.error = outcome.stopped;
+        summary_.errorKind = "changed-source";
+        status = Combine(status, ExitStatus::TargetFailed);
+    }
+    if (options_.verbosity >= Verbosity::Normal) {
+        std::size_t done = 0;
+        for (const TargetResult& result : summary_.results) done += result.Succeeded() ? 1 : 0;
+        err_.Write("station: " + Plural(summary_.results.size(), "board") + ", " +
+                   std::to_string(done) + " done, " +
+                   std::to_string(summary_.results.size() - done) + " failed\n");
+    }
+    // Ctrl-C is how a station without --count ends: by itself it fails nothing.
+    stationEnded_ = true;
+    return Finish(status);
+}
+
+void Run::Record(const Target& target, std::size_t index, const TargetResult& result) {
+    if (options_.json) {
+        nlohmann::json record = TargetObject(target, options_.kind, result);
+        AddRunFields(record, run_, index);
+        out_.WriteExact(JsonLine(record));
+    }
+    Log(target, index, result);
 }
 
 void Run::ShowTotals(const std::vector<TargetResult>& results) {
@@ -281,39 +374,60 @@ void Run::ShowTotals(const std::vector<TargetResult>& results) {
     err_.Write(text + "\n");
 }
 
-void Run::Log(const Target& target, const TargetResult& result) {
-    if (!log_) return;
+void Run::Log(const Target& target, std::size_t index, const TargetResult& result) {
+    if (!log_ && !publisher_) return;
     LogFacts facts = facts_;
     facts.time = UtcTimestamp(std::chrono::system_clock::now());
+    nlohmann::json record = LogObject(facts, target, result);
+    AddRunFields(record, run_, index);
+    const std::string line = JsonLine(record);
+    if (publisher_) publisher_->Publish(line.substr(0, line.size() - 1));
+    if (!log_) return;
     try {
-        log_->Append(JsonLine(LogObject(facts, target, result)));
+        log_->Append(line);
     } catch (const platform::FileError& error) {
         if (!logFailed_.exchange(true)) Say("The log could not be written: " + error.Description());
     }
 }
 
-ExitStatus Run::EndUnsent(ExitStatus status, const std::string& why) {
+ExitStatus Run::EndUnsent(ExitStatus status, const std::string& why, const char* kind) {
     Say(why);
     if (!targets_.empty() && !options_.checkOnly && !options_.convertOnly)
         err_.Write("Nothing was sent.\n");
     summary_.error = why;
+    summary_.errorKind = kind;
     TargetResult unsent;
     unsent.status = status;
     unsent.error = why;
-    for (const Target& target : targets_) {
+    unsent.errorKind = summary_.errorKind;
+    for (std::size_t index = 0; index < targets_.size(); ++index) {
         summary_.results.push_back(unsent);
-        Log(target, unsent);
+        Log(targets_[index], index, unsent);
     }
     return Finish(status);
 }
 
+void Run::FinishPublishing() {
+    if (!publisher_) return;
+    const std::size_t unpublished = publisher_->Finish(options_.publishWait);
+    summary_.unpublished = unpublished;
+    if (unpublished > 0)
+        Say(Plural(unpublished, "record") + " could not be published to " +
+            options_.publish->Shown() + "; the broker did not take " +
+            (unpublished == 1 ? "it" : "them") + " in time.");
+}
+
 ExitStatus Run::Finish(ExitStatus status) {
-    if (platform::InterruptionWatch::Requested()) status = Combine(status, ExitStatus::Interrupted);
+    FinishPublishing();
+    if (platform::InterruptionWatch::Requested() && !stationEnded_)
+        status = Combine(status, ExitStatus::Interrupted);
     if (logFailed_) status = Combine(status, ExitStatus::TargetFailed);
     if (options_.json) {
         summary_.status = status;
         summary_.seconds = std::chrono::duration<double>(Clock::now() - started_).count();
-        out_.Write(JsonLine(SummaryObject(summary_)));
+        nlohmann::json record = SummaryObject(summary_);
+        AddRunFields(record, run_);
+        out_.WriteExact(JsonLine(record));
     }
     if (out_.Failed()) {
         Say("Standard output could not be written.");

@@ -113,7 +113,7 @@ std::string Target::Resolved() const {
     if (kind == Kind::OutputFile) return text == "-" ? "standard output" : text;
     if (usb) return text;
     if (destination.kind == engine::Destination::Kind::LocalDevice)
-        return platform::DevicePathFor(destination.text);
+        return platform::DeviceNameFor(destination.text);
     return destination.text + " port " + std::to_string(port);
 }
 
@@ -124,6 +124,8 @@ std::string Target::DisplayName() const {
 
 std::vector<Target> TargetsFrom(const Options& options) {
     std::vector<Target> targets;
+    // A station's targets are the devices its patterns match, as they appear.
+    if (options.station) return targets;
     if (options.output) {
         Target output;
         output.kind = Target::Kind::OutputFile;

@@ -19,8 +19,13 @@ struct TargetResult {
     std::optional<std::uint64_t> bytesSent;
     std::uint64_t lines = 0;
     double seconds = 0;
-    // What went wrong, in plain words; empty on success.
+    // What went wrong, in plain words, and in one word for scripts; empty on success.
     std::string error;
+    std::string errorKind;
+    // The serial port's USB serial number and its /dev/serial/by-id/ name, where the system
+    // knows the port the target opened.
+    std::string usbSerial;
+    std::string byIdPath;
     // Standard output's reader went away (-o - | head): the run ends quietly, as cat does,
     // and still fails.
     bool readerLeft = false;

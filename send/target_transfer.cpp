@@ -1,5 +1,7 @@
 #include "send/target_transfer.h"
 
+#include <algorithm>
+#include <chrono>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -16,10 +18,13 @@
 #include "platform/hooked_sleep.h"
 #include "platform/line_reader.h"
 #include "platform/not_a_serial_line.h"
+#include "platform/port_list.h"
+#include "platform/socket_error_codes.h"
 #include "platform/usb_target.h"
 #include "platform/usb_target_wait.h"
 #include "send/connect_failure_text.h"
 #include "send/counting_stream.h"
+#include "send/error_kind.h"
 #include "send/failure_text.h"
 #include "send/interruption.h"
 #include "send/output_file_stream.h"
@@ -31,7 +36,12 @@ namespace {
 // A target that cannot be used, with the words that say why.
 class TargetUnusable : public std::runtime_error {
   public:
-    using std::runtime_error::runtime_error;
+    TargetUnusable(const std::string& what, std::string kind)
+        : std::runtime_error(what), kind_(std::move(kind)) {}
+    const std::string& Kind() const { return kind_; }
+
+  private:
+    std::string kind_;
 };
 
 // A target that trying again cannot mend.
@@ -42,7 +52,8 @@ class TargetRefused : public TargetUnusable {
 
 TargetRefused SourceAsTarget(const SendJob& job, const Target& target) {
     return TargetRefused("\"" + target.Resolved() + "\" is the source file \"" + job.sourcePath +
-                         "\" itself; nothing was written to it.");
+                             "\" itself; nothing was written to it.",
+                         "source-as-target");
 }
 
 void RefuseTheSource(const engine::DestinationStream& stream, const SendJob& job,
@@ -76,9 +87,13 @@ engine::Destination Present(const SendJob& job, const Target& target) {
     platform::DeviceWaitOptions options;
     options.accessMode = AccessFor(job);
     options.hookInterval = job.settings.limits.hookInterval;
+    // The hook has nothing to do before the device is there but notice Ctrl-C.
+    options.hookOnlyWhenWoken = true;
     const platform::DeviceWaitReport report = [&](const std::string& path,
                                                   platform::DeviceWaitReason reason) {
-        if (job.say) job.say(platform::DeviceWaitText(path, reason, options.accessMode));
+        if (job.say)
+            job.say(platform::DeviceWaitText(platform::DeviceNameFor(path), reason,
+                                             options.accessMode));
     };
     if (target.usb) {
         const std::string path =
@@ -92,9 +107,65 @@ engine::Destination Present(const SendJob& job, const Target& target) {
     return target.destination;
 }
 
-std::unique_ptr<engine::DestinationStream> OpenTarget(const SendJob& job, const Target& target) {
+// Notes the serial number and by-id name of the port at path, where the system lists it.
+void NoteIdentity(const std::string& path, TargetResult& result) {
+    if (const std::optional<platform::PortInfo> port = platform::FindListedPort(path)) {
+        result.usbSerial = port->serialNumber;
+        result.byIdPath = port->byIdPath;
+    }
+}
+
+constexpr std::chrono::milliseconds kConnectRetryInterval{250};
+
+// Whether a network device that failed to connect so may accept later: one still booting
+// refuses, or has no route to it yet, or does not answer.
+bool MayStillAccept(const engine::OpenedDestination& opened) {
+    if (opened.failedStep != engine::SocketStep::Connect) return false;
+    switch (opened.socketError) {
+        case platform::wsa::kConnectionRefused:
+        case platform::wsa::kTimedOut:
+        case platform::wsa::kNetworkUnreachable:
+        case platform::wsa::kHostUnreachable:
+            return true;
+        default:
+            return false;
+    }
+}
+
+// Opens the destination; with --wait, a network device that does not accept yet is tried
+// again until it does or the wait is over, no attempt outlasting the wait.
+engine::OpenedDestination OpenWaiting(const SendJob& job, const Target& target,
+                                      const engine::Destination& destination,
+                                      engine::TransferSettings& settings) {
+    if (!job.wait || destination.kind != engine::Destination::Kind::NetworkHost)
+        return engine::OpenDestination(destination, settings);
+    using Clock = std::chrono::steady_clock;
+    const auto deadline = Clock::now() + *job.wait;
+    const std::chrono::milliseconds connectTimeout = settings.limits.connectTimeout;
+    bool said = false;
+    for (;;) {
+        const auto remaining =
+            std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now());
+        settings.limits.connectTimeout =
+            std::clamp(remaining, std::chrono::milliseconds(1), connectTimeout);
+        engine::OpenedDestination opened = engine::OpenDestination(destination, settings);
+        if (opened.stream || !MayStillAccept(opened) || Clock::now() >= deadline) return opened;
+        if (!said && job.say)
+            job.say("waiting for " + target.Resolved() + " to accept a connection");
+        said = true;
+        platform::SleepWithHook(
+            std::min(kConnectRetryInterval,
+                     std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now())),
+            settings.limits.hookInterval);
+    }
+}
+
+std::unique_ptr<engine::DestinationStream> OpenTarget(const SendJob& job, const Target& target,
+                                                      TargetResult& result) {
     if (target.kind == Target::Kind::OutputFile) return OpenOutput(job, target);
     const engine::Destination destination = Present(job, target);
+    if (destination.kind == engine::Destination::Kind::LocalDevice)
+        NoteIdentity(platform::DevicePathFor(destination.text), result);
     // Opening it would already fail on the source's own lock, with words that blame another
     // program.
     if (destination.kind == engine::Destination::Kind::LocalDevice &&
@@ -103,11 +174,12 @@ std::unique_ptr<engine::DestinationStream> OpenTarget(const SendJob& job, const 
     engine::TransferSettings settings = job.settings;
     settings.port = target.port;
     settings.readsAnswers = job.pacing.ReadsAnswers();
-    engine::OpenedDestination opened = engine::OpenDestination(destination, settings);
+    engine::OpenedDestination opened = OpenWaiting(job, target, destination, settings);
     if (!opened.stream)
         throw TargetUnusable(ConnectFailureText(target.destination.text, opened.failedAddress,
                                                 target.port, opened.failedStep, opened.socketError,
-                                                settings.limits.connectTimeout));
+                                                settings.limits.connectTimeout),
+                             ConnectErrorKind(opened.socketError));
     if (!job.pacing.Any()) return std::move(opened.stream);
     return std::make_unique<engine::PacedStream>(std::move(opened.stream), job.pacing,
                                                  target.Resolved(), settings.limits.hookInterval,
@@ -124,8 +196,8 @@ std::string Attempt(unsigned attempt, unsigned retries) {
 
 // Opens or connects the target, trying again as often as asked while it cannot be; what
 // only the user can mend (options that do not fit, the source as target) fails at once.
-std::unique_ptr<engine::DestinationStream> OpenWithRetries(const SendJob& job,
-                                                           const Target& target) {
+std::unique_ptr<engine::DestinationStream> OpenWithRetries(const SendJob& job, const Target& target,
+                                                           TargetResult& result) {
     for (unsigned attempt = 0;; ++attempt) {
         std::string failure;
         try {
@@ -133,7 +205,7 @@ std::unique_ptr<engine::DestinationStream> OpenWithRetries(const SendJob& job,
             if (!job.settings.serial.modem.empty())
                 Detail(job, target,
                        "DTR and RTS: " + platform::ModemSequenceText(job.settings.serial.modem));
-            return OpenTarget(job, target);
+            return OpenTarget(job, target, result);
         } catch (const platform::NotASerialLine&) {
             throw;
         } catch (const TargetRefused&) {
@@ -200,9 +272,9 @@ class LineCounter : public engine::LineObserver {
 };
 
 void Send(const SendJob& job, const Target& target, TargetProgress& progress,
-          AcknowledgementSampler& sampler, LineCounter& lines) {
+          AcknowledgementSampler& sampler, LineCounter& lines, TargetResult& result) {
     ThrowIfInterrupted();
-    const std::unique_ptr<engine::DestinationStream> stream = OpenWithRetries(job, target);
+    const std::unique_ptr<engine::DestinationStream> stream = OpenWithRetries(job, target, result);
     // The header would overwrite the start of the source before anything else could stop it.
     RefuseTheSource(*stream, job, target);
     CountingStream counted(*stream, progress);
@@ -234,25 +306,30 @@ TargetResult SendToTarget(const SendJob& job, const Target& target, TargetProgre
     TargetResult result;
     LineCounter lines(sampler);
     try {
-        Send(job, target, progress, sampler, lines);
+        Send(job, target, progress, sampler, lines, result);
     } catch (const Interrupted&) {
         result.status = ExitStatus::Interrupted;
         result.error = InterruptionText();
+        result.errorKind = "interrupted";
     } catch (const platform::NotASerialLine& notALine) {
         // Options that do not fit the target are the user's to mend, as any usage error.
         result.status = ExitStatus::Usage;
         result.error = notALine.Description();
+        result.errorKind = "usage";
     } catch (const TargetUnusable& unusable) {
         result.status = ExitStatus::TargetFailed;
         result.error = unusable.what();
+        result.errorKind = unusable.Kind();
     } catch (const platform::FileError& error) {
         result.status = ExitStatus::TargetFailed;
         result.error = error.Description();
+        result.errorKind = ErrorKindOf(error);
         result.readerLeft = target.kind == Target::Kind::OutputFile && target.text == "-" &&
                             platform::ReaderWentAway(error);
     } catch (const std::exception& error) {
         result.status = ExitStatus::TargetFailed;
         result.error = FailureText(error);
+        result.errorKind = "internal";
     }
     if (target.kind != Target::Kind::OutputFile &&
         target.destination.kind == engine::Destination::Kind::NetworkHost) {

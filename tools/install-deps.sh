@@ -9,6 +9,8 @@ packages=(
   libgtest-dev libgmock-dev
   srecord binutils
   libudev-dev libre2-dev
+  # --publish, and the broker and judge its tests run.
+  libmosquitto-dev mosquitto mosquitto-clients openssl
   dpkg-dev lintian
   # The device lab: network namespaces, link faults, and delay on a kernel without netem.
   iproute2 nftables vde-switch vde-wirefilter

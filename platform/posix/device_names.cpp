@@ -22,4 +22,6 @@ std::string DevicePathFor(const std::string& name) {
     return name;
 }
 
+std::string DeviceNameFor(const std::string& name) { return DevicePathFor(name); }
+
 }  // namespace platform

@@ -20,23 +20,30 @@ static_assert(std::atomic<int>::is_always_lock_free, "the flag is set from a sig
 
 struct sigaction saved[std::size(kStopSignals)] = {};
 
-// Written from the handler, read by waits that poll for it; both ends non-blocking, so that
-// the handler never waits and a full pipe (it already says so) loses nothing.
-int eventPipe[2] = {-1, -1};
+// The pipe that wakes waits: written once by the first request, never read, so that it stays
+// readable for every wait that looks at it afterwards.
+int wakeRead = -1;
+int wakeWrite = -1;
 
 void Note(int signal) {
     int none = 0;
-    arrived.compare_exchange_strong(none, signal);
-    const int savedError = errno;
-    if (eventPipe[1] >= 0) (void)!::write(eventPipe[1], "!", 1);
-    errno = savedError;
+    if (arrived.compare_exchange_strong(none, signal) && wakeWrite >= 0) {
+        const int savedErrno = errno;
+        [[maybe_unused]] const ssize_t written = ::write(wakeWrite, "!", 1);
+        errno = savedErrno;
+    }
 }
 
 }  // namespace
 
 InterruptionWatch::InterruptionWatch() {
     arrived = 0;
-    if (::pipe2(eventPipe, O_CLOEXEC | O_NONBLOCK) == 0) SetInterruptionEvent(eventPipe[0]);
+    int ends[2];
+    if (::pipe2(ends, O_CLOEXEC | O_NONBLOCK) == 0) {
+        wakeRead = ends[0];
+        wakeWrite = ends[1];
+        SetInterruptionEvent(wakeRead);
+    }
     struct sigaction action {};
     action.sa_handler = Note;
     sigemptyset(&action.sa_mask);
@@ -50,10 +57,11 @@ InterruptionWatch::~InterruptionWatch() {
     for (std::size_t i = 0; i < std::size(kStopSignals); ++i)
         ::sigaction(kStopSignals[i], &saved[i], nullptr);
     SetInterruptionEvent(-1);
-    for (int& end : eventPipe) {
-        if (end >= 0) ::close(end);
-        end = -1;
+    if (wakeRead >= 0) {
+        ::close(wakeRead);
+        ::close(wakeWrite);
     }
+    wakeRead = wakeWrite = -1;
 }
 
 bool InterruptionWatch::Requested() { return arrived.load(std::memory_order_relaxed) != 0; }

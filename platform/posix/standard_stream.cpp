@@ -9,4 +9,8 @@ void WriteStandardStream(StandardStream stream, const char* bytes, size_t count)
     WriteAll(DescriptorOf(stream), bytes, count, NameOf(stream));
 }
 
+void WriteStandardText(StandardStream stream, const std::string& text) {
+    WriteStandardStream(stream, text.data(), text.size());
+}
+
 }  // namespace platform

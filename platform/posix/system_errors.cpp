@@ -48,6 +48,10 @@ FileErrorCause CauseFromSystemError(int error) {
     }
 }
 
+bool IsConnectionLoss(int error) {
+    return error == ECONNRESET || error == ECONNABORTED || error == EPIPE;
+}
+
 std::string SystemErrorText(int errorNumber) { return std::strerror(errorNumber); }
 
 std::string AccessRemedy(const std::string& path) { return AccessAdvice(path); }

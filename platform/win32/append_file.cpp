@@ -3,6 +3,7 @@
 #include <climits>
 
 #include "platform/win32/unique_handle.h"
+#include "platform/win32/long_path.h"
 #include "platform/win32/wide_text.h"
 
 namespace platform {
@@ -15,7 +16,7 @@ class HandleAppendFile : public AppendFile {
   public:
     explicit HandleAppendFile(const std::string& path)
         : path_(path),
-          handle_(::CreateFileW(WidePath(path).c_str(), FILE_APPEND_DATA | SYNCHRONIZE,
+          handle_(::CreateFileW(OpenablePath(path).c_str(), FILE_APPEND_DATA | SYNCHRONIZE,
                                 FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                                 OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr)) {
         if (!handle_) throw FileError::FromSystemError(static_cast<int>(::GetLastError()), path_);

@@ -14,6 +14,13 @@ DeviceEvents::~DeviceEvents() = default;
 
 bool DeviceEvents::Arrive() const { return false; }
 
+// The system tells no change a console program could wait on without a window.
+bool DeviceEvents::Watch(const std::string&) { return false; }
+
+void DeviceEvents::WaitForChange(std::chrono::milliseconds timeout) {
+    SleepWithHook(timeout, timeout);
+}
+
 void DeviceEvents::WaitUpTo(std::chrono::milliseconds slice,
                             std::chrono::milliseconds hookInterval) {
     SleepWithHook(slice, hookInterval);

@@ -5,6 +5,7 @@
 #include "platform/device_names.h"
 #include "platform/file_error.h"
 #include "platform/not_a_serial_line.h"
+#include "platform/win32/long_path.h"
 #include "platform/win32/port_names.h"
 #include "platform/win32/same_file.h"
 #include "platform/win32/system_error_codes.h"
@@ -45,39 +46,62 @@ bool LooksUnplugged(DWORD error) {
 
 DeviceFile::DeviceFile(const std::string& name, WaitLimits limits, const SerialSettings& line,
                        bool readsAnswers)
-    : path_(DevicePathFor(name)), limits_(limits), readsAnswers_(readsAnswers) {
+    : path_(DevicePathFor(name)),
+      name_(DeviceNameFor(name)),
+      limits_(limits),
+      readsAnswers_(readsAnswers) {
     Open(line);
 }
 
 DeviceFile::~DeviceFile() = default;
 
-void DeviceFile::OpenHandle() {
-    // Shared with no one; overlapped, so that every wait is bounded and keeps the window
-    // alive. Windows lets any handle to a serial port ask for the port's state and queues;
-    // Wine asks for read access for that too.
+// A file that is there already and no device. Such a file never keeps a write waiting the way
+// a device can, so it is written with plain synchronous calls: under Wine an overlapped write
+// costs several round trips to the server, more than the write itself.
+bool DeviceFile::IsPlainFile() const {
+    if (IsSerialPortName(path_) || IsPrinterPortName(path_) || path_.rfind("\\\\", 0) == 0)
+        return false;
+    const DWORD attributes = ::GetFileAttributesW(OpenablePath(path_).c_str());
+    return attributes != INVALID_FILE_ATTRIBUTES &&
+           (attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_DEVICE)) == 0;
+}
+
+void DeviceFile::OpenHandle(bool overlapped) {
+    // Shared with no one; overlapped unless it is a plain file, so that every wait is bounded
+    // and keeps the window alive. Windows lets any handle to a serial port ask for the port's
+    // state and queues; Wine asks for read access for that too.
     const bool reads = readsAnswers_ || IsSerialPortName(path_);
     const DWORD access = GENERIC_WRITE | (reads ? GENERIC_READ : 0);
-    handle_.Reset(::CreateFileW(WidePath(path_).c_str(), access, 0, nullptr, OPEN_EXISTING,
-                                FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OVERLAPPED, nullptr));
+    const DWORD flags = FILE_ATTRIBUTE_NORMAL | (overlapped ? FILE_FLAG_OVERLAPPED : 0);
+    handle_.Reset(::CreateFileW(OpenablePath(path_).c_str(), access, 0, nullptr, OPEN_EXISTING,
+                                flags, nullptr));
     if (handle_) return;
     const DWORD error = ::GetLastError();
     // A serial port's driver admits one program at a time and refuses the next one as
     // access denied.
     if (error == ERROR_ACCESS_DENIED && IsSerialPortName(path_))
-        throw FileError(FileErrorCause::SharingViolation, path_, static_cast<int>(error));
-    throw FileError::FromSystemError(static_cast<int>(error), path_);
+        throw FileError(FileErrorCause::SharingViolation, name_, static_cast<int>(error));
+    throw FileError::FromSystemError(static_cast<int>(error), name_);
 }
 
 void DeviceFile::Open(const SerialSettings& line) {
-    OpenHandle();
-    const DWORD type = ::GetFileType(handle_.Get());
+    bool synchronous = IsPlainFile();
+    OpenHandle(!synchronous);
+    DWORD type = ::GetFileType(handle_.Get());
+    if (synchronous && type != FILE_TYPE_DISK) {
+        // Something else by now: waits on it must stay bounded.
+        handle_.Reset();
+        synchronous = false;
+        OpenHandle(true);
+        type = ::GetFileType(handle_.Get());
+    }
     if (type == FILE_TYPE_CHAR && SerialLine::Recognises(handle_.Get())) {
         kind_ = Kind::SerialLine;
-        serial_ = std::make_unique<SerialLine>(handle_.Get(), path_, readsAnswers_);
+        serial_ = std::make_unique<SerialLine>(handle_.Get(), name_, readsAnswers_);
         serial_->Configure(line, limits_.hookInterval);
         tend_ = [this] { return serial_->Tend(); };
     } else {
-        if (!line.Empty() || readsAnswers_) throw NotASerialLine(path_);
+        if (!line.Empty() || readsAnswers_) throw NotASerialLine(name_);
         if (type == FILE_TYPE_DISK)
             kind_ = Kind::RegularFile;
         else if (type == FILE_TYPE_PIPE)
@@ -85,8 +109,8 @@ void DeviceFile::Open(const SerialSettings& line) {
         else
             kind_ = Kind::OtherDevice;
     }
-    channel_ =
-        std::make_unique<OverlappedChannel>(handle_.Get(), path_, kind_ == Kind::RegularFile);
+    channel_ = std::make_unique<OverlappedChannel>(handle_.Get(), name_, kind_ == Kind::RegularFile,
+                                                   synchronous);
 }
 
 // A failure of a device that has been pulled out says so, rather than naming the bare
@@ -94,13 +118,13 @@ void DeviceFile::Open(const SerialSettings& line) {
 // takes nothing more.
 template <typename Operation>
 void DeviceFile::TellingUnplugged(Operation operation) {
-    if (!handle_) throw FileError(FileErrorCause::InvalidFile, path_, ERROR_INVALID_HANDLE);
+    if (!handle_) throw FileError(FileErrorCause::InvalidFile, name_, ERROR_INVALID_HANDLE);
     try {
         operation();
     } catch (const FileError& error) {
         const bool device = kind_ == Kind::SerialLine || kind_ == Kind::OtherDevice;
         const DWORD code = static_cast<DWORD>(error.ErrorNumber());
-        if (device && LooksUnplugged(code)) throw FileError::Unplugged(error.ErrorNumber(), path_);
+        if (device && LooksUnplugged(code)) throw FileError::Unplugged(error.ErrorNumber(), name_);
         throw;
     }
 }
@@ -119,7 +143,7 @@ size_t DeviceFile::Receive(char* buffer, size_t capacity, std::chrono::milliseco
         bool ended = false;
         got = channel_->ReadWithin(buffer, capacity, timeout, limits_.hookInterval, ended);
         if (ended)
-            throw FileError(FileErrorCause::HardIO, path_, 0,
+            throw FileError(FileErrorCause::HardIO, name_, 0,
                             "The line hung up while an answer was awaited.");
     });
     return got;
@@ -149,7 +173,7 @@ void DeviceFile::FlushIfSupported() {
     if (::FlushFileBuffers(handle_.Get())) return;
     const DWORD error = ::GetLastError();
     if (!IsFlushUnsupported(error))
-        throw FileError::FromSystemError(static_cast<int>(error), path_);
+        throw FileError::FromSystemError(static_cast<int>(error), name_);
     flushSupported_ = false;  // a device that cannot flush once never will: spare the call
 }
 
@@ -171,7 +195,7 @@ void DeviceFile::Close() {
     serial_.reset();
     channel_.reset();
     if (const DWORD error = handle_.CloseReportingError(); error != 0)
-        throw FileError::FromSystemError(static_cast<int>(error), path_);
+        throw FileError::FromSystemError(static_cast<int>(error), name_);
 }
 
 void DeviceFile::FinishOutput() {
@@ -181,7 +205,7 @@ void DeviceFile::FinishOutput() {
     } else if (kind_ == Kind::RegularFile) {
         CutToWritten();
         if (!::FlushFileBuffers(handle_.Get()))
-            throw FileError::FromSystemError(static_cast<int>(::GetLastError()), path_);
+            throw FileError::FromSystemError(static_cast<int>(::GetLastError()), name_);
     } else if (kind_ == Kind::OtherDevice) {
         FlushIfSupported();
     }

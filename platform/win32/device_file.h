@@ -42,7 +42,8 @@ class DeviceFile : public LocalDevice {
   private:
     enum class Kind { RegularFile, SerialLine, Pipe, OtherDevice };
     void Open(const SerialSettings& line);
-    void OpenHandle();
+    bool IsPlainFile() const;
+    void OpenHandle(bool overlapped);
     template <typename Operation>
     void TellingUnplugged(Operation operation);
     void FlushOutput();
@@ -50,7 +51,9 @@ class DeviceFile : public LocalDevice {
     void FinishOutput();
     void CutToWritten();
 
+    // What the system opens, and what messages call it.
     std::string path_;
+    std::string name_;
     WaitLimits limits_;
     bool readsAnswers_;
     Kind kind_ = Kind::OtherDevice;

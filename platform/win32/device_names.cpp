@@ -55,4 +55,9 @@ std::string DevicePathFor(const std::string& name) {
     return name;
 }
 
+std::string DeviceNameFor(const std::string& name) {
+    const std::string path = DevicePathFor(name);
+    return IsSerialPortName(path) ? UpperCase(WithoutDeviceNamespace(path)) : path;
+}
+
 }  // namespace platform

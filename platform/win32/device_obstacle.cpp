@@ -6,6 +6,7 @@
 #include "platform/device_wait.h"
 #include "platform/file_error.h"
 #include "platform/win32/port_names.h"
+#include "platform/win32/long_path.h"
 #include "platform/win32/wide_text.h"
 
 namespace platform {
@@ -34,7 +35,7 @@ std::optional<DeviceWaitReason> PortObstacle(const std::string& path) {
 
 std::optional<DeviceWaitReason> DeviceObstacle(const std::string& path, int accessMode) {
     if (IsSerialPortName(path) || IsPrinterPortName(path)) return PortObstacle(path);
-    const DWORD attributes = ::GetFileAttributesW(WidePath(path).c_str());
+    const DWORD attributes = ::GetFileAttributesW(OpenablePath(path).c_str());
     if (attributes == INVALID_FILE_ATTRIBUTES) {
         const DWORD error = ::GetLastError();
         if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND)

@@ -6,6 +6,7 @@
 
 #include "platform/file_error.h"
 #include "platform/win32/same_file.h"
+#include "platform/win32/long_path.h"
 #include "platform/win32/wide_text.h"
 
 namespace platform {
@@ -80,7 +81,7 @@ std::optional<SourceStamp> HandleSource::Stamp() const {
 std::unique_ptr<SharedSource> OpenSharedSource(const std::string& path) {
     // Others may read it too, but none may write it while it is open, and one that already
     // writes it keeps it from being opened. A folder cannot be opened this way at all.
-    UniqueHandle handle(::CreateFileW(WidePath(path).c_str(), GENERIC_READ, FILE_SHARE_READ,
+    UniqueHandle handle(::CreateFileW(OpenablePath(path).c_str(), GENERIC_READ, FILE_SHARE_READ,
                                       nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
     if (!handle) throw FileError::FromSystemError(::GetLastError(), path);
     return std::make_unique<HandleSource>(std::move(handle), path);

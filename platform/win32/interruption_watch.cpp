@@ -56,11 +56,15 @@ const char* InterruptionWatch::RequestName() {
     if (event == 0) return "";
     switch (event - 1) {
         case CTRL_C_EVENT:
-            return "SIGINT";
+            return "Ctrl-C";
         case CTRL_BREAK_EVENT:
-            return "SIGBREAK";
+            return "Ctrl-Break";
+        case CTRL_LOGOFF_EVENT:
+            return "the user logging off";
+        case CTRL_SHUTDOWN_EVENT:
+            return "the system shutting down";
         default:
-            return "SIGTERM";
+            return "the console closing";
     }
 }
 

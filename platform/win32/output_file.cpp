@@ -7,6 +7,7 @@
 #include "platform/win32/same_file.h"
 #include "platform/win32/standard_handle.h"
 #include "platform/win32/unique_handle.h"
+#include "platform/win32/long_path.h"
 #include "platform/win32/wide_text.h"
 
 namespace platform {
@@ -75,7 +76,7 @@ std::unique_ptr<OutputFile> OpenOutputFile(const std::string& path, WaitLimits l
     // OPEN_ALWAYS, not CREATE_ALWAYS: the file may turn out to be the source. Others may
     // open it meanwhile, as on POSIX systems. Overlapped, so that a pipe whose reader stalls
     // fails within the bound instead of holding the program.
-    UniqueHandle handle(::CreateFileW(WidePath(path).c_str(), GENERIC_WRITE,
+    UniqueHandle handle(::CreateFileW(OpenablePath(path).c_str(), GENERIC_WRITE,
                                       FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                                       nullptr, OPEN_ALWAYS,
                                       FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OVERLAPPED, nullptr));

@@ -45,9 +45,10 @@ bool IsEndOfInput(DWORD error) { return error == ERROR_HANDLE_EOF || error == ER
 
 }  // namespace
 
-OverlappedChannel::OverlappedChannel(HANDLE handle, std::string path, bool positional)
-    : handle_(handle), path_(std::move(path)), positional_(positional) {
-    Fresh();
+OverlappedChannel::OverlappedChannel(HANDLE handle, std::string path, bool positional,
+                                     bool synchronous)
+    : handle_(handle), path_(std::move(path)), positional_(positional), synchronous_(synchronous) {
+    if (!synchronous_) Fresh();
 }
 
 OverlappedChannel::~OverlappedChannel() = default;
@@ -59,8 +60,9 @@ OverlappedChannel::Operation& OverlappedChannel::Fresh() {
         if (!operation->event) throw FileError::FromSystemError(::GetLastError(), path_);
         operation_ = std::move(operation);
     }
+    // ReadFile and WriteFile reset the event themselves as they start: one call to the
+    // system less a line.
     Operation& operation = *operation_;
-    ::ResetEvent(operation.event.Get());
     operation.overlapped = OVERLAPPED{};
     operation.overlapped.hEvent = operation.event.Get();
     if (positional_) {
@@ -148,8 +150,22 @@ DWORD OverlappedChannel::AwaitWrite(const WaitLimits& limits, const Tend& tend,
     }
 }
 
+void OverlappedChannel::WriteSynchronously(const char* data, size_t count) {
+    while (count > 0) {
+        const DWORD slice = static_cast<DWORD>(std::min<size_t>(count, kFileSlice));
+        DWORD written = 0;
+        if (!::WriteFile(handle_, data, slice, &written, nullptr))
+            throw FileError::FromSystemError(::GetLastError(), path_);
+        if (written == 0) throw FileError::FromSystemError(ERROR_WRITE_FAULT, path_);
+        data += written;
+        count -= written;
+        position_ += written;
+    }
+}
+
 void OverlappedChannel::WriteAll(const char* data, size_t count, const WaitLimits& limits,
                                  const Tend& tend) {
+    if (synchronous_) return WriteSynchronously(data, count);
     const DWORD sliceLimit = positional_ ? kFileSlice : kDeviceSlice;
     auto lastProgress = Clock::now();
     while (count > 0) {
@@ -180,7 +196,8 @@ void OverlappedChannel::WriteAll(const char* data, size_t count, const WaitLimit
 size_t OverlappedChannel::ReadWithin(char* buffer, size_t capacity, milliseconds timeout,
                                      milliseconds hookInterval, bool& ended) {
     ended = false;
-    if (capacity == 0) return 0;
+    // A plain file is never opened to read answers: there is nothing to read.
+    if (capacity == 0 || synchronous_) return 0;
     const DWORD asked = static_cast<DWORD>(std::min<size_t>(capacity, kReadSlice));
     DWORD got = 0;
     DWORD error = ERROR_SUCCESS;

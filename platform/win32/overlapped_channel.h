@@ -18,15 +18,17 @@ namespace platform {
 
 // Reads and writes on a handle opened with FILE_FLAG_OVERLAPPED, one operation at a time,
 // each waited for in slices that call the blocking hook and cancelled when its bound passes.
-// A file is written from its first byte on, at positions kept here; a device has none.
-// Failures raise a FileError naming path with the system's code.
+// A file is written from its first byte on, at positions kept here; a device has none. A
+// regular file opened without FILE_FLAG_OVERLAPPED (synchronous) is written with plain
+// synchronous calls, which a disk never keeps waiting. Failures raise a FileError naming
+// path with the system's code.
 class OverlappedChannel {
   public:
     // Called between the slices of a write's wait: does what the device needs meanwhile and
     // returns how many bytes it still has to send, or nothing where it cannot tell.
     using Tend = std::function<std::optional<DWORD>()>;
 
-    OverlappedChannel(HANDLE handle, std::string path, bool positional);
+    OverlappedChannel(HANDLE handle, std::string path, bool positional, bool synchronous = false);
     ~OverlappedChannel();
     OverlappedChannel(const OverlappedChannel&) = delete;
     OverlappedChannel& operator=(const OverlappedChannel&) = delete;
@@ -54,12 +56,14 @@ class OverlappedChannel {
     // past a bound keeps it for good, having moved nothing as far as is known.
     DWORD CancelAndCollect(bool& completed);
     WaitResult WaitSlice(std::chrono::milliseconds timeout, std::chrono::milliseconds hookInterval);
+    void WriteSynchronously(const char* data, size_t count);
     DWORD AwaitWrite(const WaitLimits& limits, const Tend& tend,
                      std::chrono::steady_clock::time_point& lastProgress);
 
     HANDLE handle_;
     std::string path_;
     bool positional_;
+    bool synchronous_;
     std::uint64_t position_ = 0;
     std::unique_ptr<Operation> operation_;
 };

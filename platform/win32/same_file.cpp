@@ -1,10 +1,9 @@
 #include "platform/win32/same_file.h"
 
-#include <optional>
-
+#include "platform/file_error.h"
+#include "platform/win32/long_path.h"
 #include "platform/win32/port_names.h"
 #include "platform/win32/unique_handle.h"
-#include "platform/win32/wide_text.h"
 
 namespace platform {
 
@@ -30,12 +29,17 @@ bool IsSameFile(HANDLE handle, const std::string& path) {
     // file: opening it to look would take a pipe's instance or open the port.
     if (IsInDeviceNamespace(path) || IsSerialPortName(path) || IsPrinterPortName(path))
         return false;
-    const std::optional<std::wstring> wide = WideFromUtf8(path);
-    if (!wide || wide->find(L'\0') != std::wstring::npos) return false;
+    std::wstring wide;
+    try {
+        wide = OpenablePath(path);
+    } catch (const FileError&) {
+        // A path the system cannot name is no file the handle could be.
+        return false;
+    }
     // No access asked, and every kind of sharing granted: looking disturbs no one who has
     // the file open, ourselves included.
     const UniqueHandle named(
-        ::CreateFileW(wide->c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+        ::CreateFileW(wide.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                       nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
     if (!named) return false;
     BY_HANDLE_FILE_INFORMATION opened{};

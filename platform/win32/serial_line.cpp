@@ -23,6 +23,10 @@ constexpr char kXoff = 0x13;
 // What a port's hardware may still hold once the driver's queue is empty: a 16550's
 // transmit FIFO and its shift register.
 constexpr int kHardwareCharacters = 17;
+// A line that empties its queue as fast as it is filled (a USB adapter, a pseudo-terminal)
+// has done so after a few turns of the scheduler: a timed sleep, a millisecond at the least,
+// would cost more than the line itself.
+constexpr int kQuickLooks = 8;
 
 BYTE ParityCode(Parity parity) {
     switch (parity) {
@@ -183,7 +187,14 @@ std::optional<DWORD> SerialLine::Tend() {
 }
 
 void SerialLine::Drain(const WaitLimits& limits) {
-    std::optional<DWORD> pending = Tend();
+    // Most lines have left the queue by the time they are drained: the device's input needs
+    // discarding only once there is something to wait for.
+    std::optional<DWORD> pending = PendingOutput();
+    for (int look = 0; look < kQuickLooks && pending && *pending > 0; ++look) {
+        ::SwitchToThread();
+        pending = PendingOutput();
+    }
+    if (pending && *pending > 0) pending = Tend();
     auto lastProgress = Clock::now();
     while (pending && *pending > 0) {
         const auto time = std::clamp(std::chrono::ceil<milliseconds>(SendTime(current_, *pending)),

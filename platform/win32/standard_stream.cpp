@@ -4,6 +4,7 @@
 #include <string>
 
 #include "platform/file_error.h"
+#include "platform/text_line_ends.h"
 #include "platform/win32/standard_handle.h"
 
 namespace platform {
@@ -80,6 +81,11 @@ void WriteAllTo(HANDLE handle, const char* bytes, size_t count, const char* name
 
 void WriteStandardStream(StandardStream stream, const char* bytes, size_t count) {
     WriteAllTo(StandardHandle(stream), bytes, count, NameOf(stream));
+}
+
+void WriteStandardText(StandardStream stream, const std::string& text) {
+    const std::string lines = WithCrLfLineEnds(text);
+    WriteStandardStream(stream, lines.data(), lines.size());
 }
 
 }  // namespace platform

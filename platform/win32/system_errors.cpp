@@ -93,6 +93,11 @@ std::string WithoutEnding(std::string text) {
 
 }  // namespace
 
+bool IsConnectionLoss(int error) {
+    return error == WSAECONNRESET || error == WSAECONNABORTED || error == ERROR_BROKEN_PIPE ||
+           error == ERROR_NO_DATA;
+}
+
 std::string SystemErrorText(int errorNumber) {
     wchar_t* buffer = nullptr;
     const DWORD length = ::FormatMessageW(

@@ -13,8 +13,13 @@
 ; entry of that user only. Run elevated, setup installs for every user of the machine
 ; (%ProgramFiles%\Brindlecast) and offers the choice on its first page.
 ;
+; Setup adds the program folder to PATH (the user's, or the machine's for all users), on a
+; page with a checkbox that is on unless /NoPath is given; the uninstaller removes exactly
+; that entry (path_entry.nsh).
+;
 ; Switches:
 ;   /S            silent: no pages, no questions
+;   /NoPath       leave PATH as it is
 ;   /CurrentUser  install for the current user only, even when elevated
 ;   /AllUsers     install for every user (needs administrator rights; without them setup
 ;                 ends with exit status 2 and changes nothing)
@@ -56,12 +61,21 @@ VIAddVersionKey /LANG=0 "LegalCopyright" "Copyright 2026 Brindlecast developers"
 !include MultiUser.nsh
 !include FileFunc.nsh
 !include LogicLib.nsh
+!include Sections.nsh
+!addincludedir "${__FILEDIR__}"
+!include path_entry.nsh
 
 !define MUI_ICON "${ICON}"
 !define MUI_UNICON "${ICON}"
 !define MUI_ABORTWARNING
 
+!define MUI_COMPONENTSPAGE_NODESC
+!define MUI_COMPONENTSPAGE_TEXT_TOP \
+  "Setup can add the program folder to the PATH, so that brindlecast-send runs from any new command prompt."
+
+!insertmacro MUI_PAGE_LICENSE "${PROGRAM_DIR}/LICENSE.txt"
 !insertmacro MULTIUSER_PAGE_INSTALLMODE
+!insertmacro MUI_PAGE_COMPONENTS
 !insertmacro MUI_PAGE_DIRECTORY
 !insertmacro MUI_PAGE_INSTFILES
 !insertmacro MUI_UNPAGE_CONFIRM
@@ -99,6 +113,7 @@ Function .onInit
   StrCpy $GivenFolder $INSTDIR
   !insertmacro MULTIUSER_INIT
   Call ApplyInstallModeSwitches
+  Call ApplyPathSwitch
   ${If} $GivenFolder != ""
     StrCpy $INSTDIR $GivenFolder
   ${EndIf}
@@ -108,6 +123,7 @@ Section
   SetOutPath "$INSTDIR"
   File "${PROGRAM_DIR}/brindlecast.exe"
   File "${PROGRAM_DIR}/brindlecast-send.exe"
+  File "${PROGRAM_DIR}/LICENSE.txt"
   WriteUninstaller "$INSTDIR\uninstall.exe"
   CreateShortcut "$SMPROGRAMS\${PRODUCT}.lnk" "$INSTDIR\brindlecast.exe"
 
@@ -123,6 +139,19 @@ Section
   ${GetSize} "$INSTDIR" "/S=0K" $0 $1 $2
   WriteRegDWORD SHCTX "${UNINSTALL_KEY}" "EstimatedSize" $0
 SectionEnd
+
+Section "Add brindlecast-send to the PATH" SectionPath
+  Call AddInstallFolderToPath
+SectionEnd
+
+Function ApplyPathSwitch
+  ${GetParameters} $R0
+  ClearErrors
+  ${GetOptions} $R0 "/NoPath" $R1
+  ${IfNot} ${Errors}
+    !insertmacro UnselectSection ${SectionPath}
+  ${EndIf}
+FunctionEnd
 
 Function un.onInit
   StrCpy $UninstallerFolder $INSTDIR
@@ -158,6 +187,8 @@ Section Uninstall
     SetErrorLevel ${EXIT_ABORTED}
     Abort
   ${EndIf}
+  Call un.RemoveInstallFolderFromPath
+  Delete "$INSTDIR\LICENSE.txt"
   Delete "$SMPROGRAMS\${PRODUCT}.lnk"
   Delete "$INSTDIR\uninstall.exe"
   RMDir "$INSTDIR"

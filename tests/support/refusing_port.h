@@ -24,6 +24,12 @@ class RefusingPort {
     }
 
     std::uint16_t Port() const { return port_; }
+    // From now on connections are accepted, as a device that has finished booting does;
+    // the socket is the listener.
+    int Listen() {
+        ::listen(socket_.Get(), 1);
+        return socket_.Get();
+    }
 
   private:
     platform::UniqueFd socket_;

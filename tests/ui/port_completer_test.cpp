@@ -7,6 +7,7 @@
 #include <QTest>
 
 #include "engine/destination_resolver.h"
+#include "tests/support/injected_ports.h"
 #include "tests/ui/main_dialog_controls.h"
 #include "tests/ui/modal_script.h"
 
@@ -15,6 +16,7 @@ namespace {
 using ui_testing::WindowOf;
 
 using platform::PortInfo;
+using testing_support::InjectedPorts;
 using ui_testing::MainControls;
 using ui_testing::ModalScript;
 
@@ -27,17 +29,6 @@ PortInfo Port(std::string path, std::string byId, std::string product) {
     port.product = std::move(product);
     return port;
 }
-
-// Offers the test's own ports to every completer while it lives.
-class InjectedPorts {
-  public:
-    explicit InjectedPorts(std::vector<PortInfo> ports)
-        : previous_(platform::SetPortListSource([ports] { return ports; })) {}
-    ~InjectedPorts() { platform::SetPortListSource(std::move(previous_)); }
-
-  private:
-    platform::PortListSource previous_;
-};
 
 QString Cell(QAbstractItemView* view, int row, int column) {
     return view->model()->index(row, column).data().toString();

@@ -1,6 +1,7 @@
 #include "platform/ui/dialog.h"
 
 #include <windows.h>
+#include <windowsx.h>
 
 #include <vector>
 
@@ -13,6 +14,7 @@
 #include "platform/win32/ui/paint_context_impl.h"
 #include "platform/win32/ui/queued_input.h"
 #include "platform/win32/ui/window_menu_impl.h"
+#include "platform/win32/ui/window_placement.h"
 
 namespace platform {
 
@@ -42,6 +44,14 @@ HICON LargeImageOf(const Icon& icon) {
     return icon.IsNull() ? nullptr : icon.GetImpl()->largeImage.Get();
 }
 
+// Statics and the progress bar, which take no focus, count as the dialog's background, as
+// the dialog itself does.
+bool IsBackground(HWND dialog, HWND clicked) {
+    if (clicked == dialog) return true;
+    return ::GetParent(clicked) == dialog &&
+           (::GetWindowLongPtrW(clicked, GWL_STYLE) & WS_TABSTOP) == 0;
+}
+
 HICON SmallImageOf(const Icon& icon) {
     if (icon.IsNull()) return nullptr;
     const HICON image = icon.GetImpl()->smallImage.Get();
@@ -55,6 +65,8 @@ bool Dialog::Impl::OnInitDialog(HWND made) {
     if (const HMENU menu = ::GetSystemMenu(window, FALSE))
         systemMenu = std::make_unique<WindowMenu>(
             std::make_unique<WindowMenu::Impl>(WindowMenu::Impl{menu}));
+    // Templates place dialogs at the top left; the system would leave them there.
+    win32_ui::CentreWindow(window);
     return dialog.OnInitDialog();
 }
 
@@ -80,6 +92,17 @@ bool Dialog::Impl::OnMessage(HWND, UINT message, WPARAM wparam, LPARAM lparam, I
         case WM_PAINT:
             dialog.Paint();
             return true;
+        case WM_CONTEXTMENU: {
+            // A right-click on the background opens the window menu at the pointer; the
+            // keyboard's context-menu key and the controls' own menus stay the system's.
+            const POINT at{GET_X_LPARAM(lparam), GET_Y_LPARAM(lparam)};
+            const bool byMouse = !(at.x == -1 && at.y == -1);
+            if (!byMouse || systemMenu == nullptr ||
+                !IsBackground(window, reinterpret_cast<HWND>(wparam)))
+                return false;
+            if (!win32_ui::IsDiscardingInput()) win32_ui::PopUpWindowMenu(window, at);
+            return true;
+        }
         case WM_QUERYDRAGICON:
             dragIcon = dialog.QueryDragIcon();
             if (dragIcon.IsNull()) return false;

@@ -6,9 +6,11 @@
 
 installs SETUP silently under Wine with SWITCHES, checks that the programs from DIR, the
 Start-menu shortcut and the uninstall entry are where MODE (per-user or per-machine) puts
-them and nowhere else, runs the installed brindlecast-send.exe --version, then runs the
-entry's quiet uninstall command as the system's program list would and checks that nothing
-of the installation is left. WINE_RUN is the build's emulator (tools/wine-run and its
+them and nowhere else, runs the installed brindlecast-send.exe --version, and, unless
+SWITCHES hold /NoPath, finds it by name from a new command prompt through the PATH entry
+setup made in MODE's PATH; then runs the entry's quiet uninstall command as the system's
+program list would and checks that nothing of the installation is left and that both PATH
+values are again what they were, type and text. WINE_RUN is the build's emulator (tools/wine-run and its
 prefix).
 
     installer_test.py zip --zip ZIP --programs DIR --version V
@@ -28,8 +30,8 @@ PRODUCT = "Brindlecast"
 UNINSTALL_KEY = rf"Software\Microsoft\Windows\CurrentVersion\Uninstall\{PRODUCT}"
 ROOTS = {"per-user": "HKCU", "per-machine": "HKLM"}
 PROGRAMS = ["brindlecast.exe", "brindlecast-send.exe"]
-INSTALLED_FILES = sorted(PROGRAMS + ["uninstall.exe"])
-ZIP_FILES = sorted(PROGRAMS + ["readme.txt"])
+INSTALLED_FILES = sorted(PROGRAMS + ["LICENSE.txt", "uninstall.exe"])
+ZIP_FILES = sorted(PROGRAMS + ["LICENSE.txt", "readme.txt"])
 # Setup and the uninstaller take a few seconds; wine-run stops a program after its bound, and
 # the second bound only catches a wine-run that cannot end itself.
 WINE_RUN_TIMEOUT_SECONDS = 40
@@ -37,6 +39,14 @@ RUN_TIMEOUT_SECONDS = WINE_RUN_TIMEOUT_SECONDS + 40
 PE_MACHINE_X64 = 0x8664
 # Where the two modes put the programs and the shortcut.
 FOLDER_VARIABLES = ["LOCALAPPDATA", "APPDATA", "ProgramFiles", "ProgramData"]
+# Where each mode's PATH is kept.
+ENVIRONMENT_KEYS = {
+    "HKCU": r"HKCU\Environment",
+    "HKLM": r"HKLM\SYSTEM\CurrentControlSet\Control\Session Manager\Environment",
+}
+# The user's PATH each case starts from: unexpanded variables, which must stay so, and a
+# trailing separator, which must still be there after uninstalling.
+SEEDED_USER_PATH = r"%USERPROFILE%\bin;C:\Lab Tools;"
 
 
 class CheckFailed(Exception):
@@ -87,6 +97,7 @@ class SystemState:
         lines += [f"echo {name}=%{name}%" for name in FOLDER_VARIABLES]
         for root in ROOTS.values():
             lines += [f"echo =={root}", f'reg query "{root}\\{UNINSTALL_KEY}"']
+            lines += [f"echo ==path-{root}", f'reg query "{ENVIRONMENT_KEYS[root]}" /v Path']
         lines.append("exit /b 0")
         script.write_text("\r\n".join(lines) + "\r\n")
         status, output, report = wine.run("cmd", "/c", wine.windows_path(script))
@@ -101,6 +112,11 @@ class SystemState:
                 parts[current].append(line)
         self.folders = dict(line.partition("=")[::2] for line in parts.get("folders", []))
         self.entries = {root: registry_values(parts.get(root, [])) for root in ROOTS.values()}
+        # Each PATH as (type, text), or None when there is no Path value.
+        self.paths = {}
+        for root in ROOTS.values():
+            values = registry_values(parts.get("path-" + root, []), with_types=True)
+            self.paths[root] = (values or {}).get("Path")
 
     def folder(self, name):
         value = self.folders.get(name, "")
@@ -108,15 +124,17 @@ class SystemState:
         return value
 
 
-def registry_values(lines):
-    """The values of a reg query listing, or None when it names no key."""
+def registry_values(lines, with_types=False):
+    """The values of a reg query listing (with their types: (type, text)), or None when it
+    names no key."""
     if not lines or not lines[0].startswith("HKEY_"):
         return None
     values = {}
     for line in lines[1:]:
         fields = line.strip().split(None, 2)
         if len(fields) >= 2 and fields[1].startswith("REG_"):
-            values[fields[0]] = fields[2] if len(fields) == 3 else ""
+            text = fields[2] if len(fields) == 3 else ""
+            values[fields[0]] = (fields[1], text) if with_types else text
     return values
 
 
@@ -219,6 +237,49 @@ def check_installed_sender(wine, folder, version):
           f"not {expected!r}:\n{report}")
 
 
+def set_user_path(wine, value):
+    """Makes the user's PATH value (type, text), or removes it for None."""
+    key = ENVIRONMENT_KEYS["HKCU"]
+    if value is None:
+        arguments = ["reg", "delete", key, "/v", "Path", "/f"]
+    else:
+        arguments = ["reg", "add", key, "/v", "Path", "/t", value[0], "/d", value[1], "/f"]
+    status, _, report = wine.run(*arguments)
+    check(status == 0 or value is None, f"setting the user's PATH failed:\n{report}")
+
+
+def expected_paths(before, mode, folder, adds_entry):
+    """Both PATH values as setup leaves them: the mode's with the folder appended."""
+    paths = dict(before)
+    if adds_entry:
+        root = ROOTS[mode]
+        kind, text = before[root] or ("REG_EXPAND_SZ", "")
+        separator = "" if text == "" or text.endswith(";") else ";"
+        paths[root] = (kind, text + separator + folder)
+    return paths
+
+
+def check_sender_by_name(wine, scratch, version, found):
+    """Runs brindlecast-send by name from a new command prompt, in a folder that does not
+    hold it, as a user would after setup."""
+    script = scratch / "by-name.cmd"
+    # Wine's cmd ends with a status of its own: the script says the command's.
+    script.write_text("\r\n".join(["@echo off", "cd /d C:\\", "brindlecast-send --version",
+                                    "echo status=%ERRORLEVEL%"]) + "\r\n")
+    _, output, report = wine.run("cmd", "/c", wine.windows_path(script))
+    lines = output.strip().splitlines()
+    expected = [f"brindlecast-send {version}", "status=0"]
+    if found:
+        check(lines[:1] + lines[-1:] == expected,
+              f"brindlecast-send by name from a new prompt said {lines}, whose first and last "
+              f"lines are not {expected}:\n{report}")
+    else:
+        # Wine's cmd says status 0 for a name it cannot find when PATH ends with a
+        # separator: what tells is that the program did not run.
+        check(expected[0] not in lines,
+              f"brindlecast-send ran by name with no PATH entry: {lines}:\n{report}")
+
+
 def uninstall(wine, quiet_command):
     # The system's program list runs the command line as it stands: the quoted uninstaller,
     # then its switches. The uninstaller re-runs itself from a copy and ends at once.
@@ -236,19 +297,38 @@ def install_cycle(arguments):
         state = remove_leftovers(wine, SystemState(wine, scratch), scratch, arguments.folder)
         where = places(state, arguments.mode, arguments.folder)
         check_nothing_installed(wine, state, where, "before setup")
+        users_own_path = state.paths["HKCU"]
+        set_user_path(wine, ("REG_EXPAND_SZ", SEEDED_USER_PATH))
+        try:
+            path_cycle(wine, scratch, arguments, where, programs)
+        finally:
+            set_user_path(wine, users_own_path)
 
-        # Wine joins the arguments with spaces into the command line setup reads, so a
-        # folder after /D= arrives as typed, spaces and all.
-        status, _, report = wine.run(arguments.setup, *arguments.command_line.split())
-        check(status == 0, f"setup {arguments.command_line} ended with status {status}:\n"
-              f"{report}")
-        state = SystemState(wine, scratch)
-        quiet_command = check_installed(wine, state, arguments.mode, where, programs,
-                                        arguments.version)
-        check_installed_sender(wine, where[0], arguments.version)
 
-        uninstall(wine, quiet_command)
-        check_nothing_installed(wine, SystemState(wine, scratch), where, "after uninstalling")
+def path_cycle(wine, scratch, arguments, where, programs):
+    """Install, check, run and uninstall, with the user's PATH seeded."""
+    before = SystemState(wine, scratch).paths
+    adds_entry = "/NoPath" not in arguments.command_line.split()
+    check_sender_by_name(wine, scratch, arguments.version, found=False)
+
+    # Wine joins the arguments with spaces into the command line setup reads, so a
+    # folder after /D= arrives as typed, spaces and all.
+    status, _, report = wine.run(arguments.setup, *arguments.command_line.split())
+    check(status == 0, f"setup {arguments.command_line} ended with status {status}:\n"
+          f"{report}")
+    state = SystemState(wine, scratch)
+    quiet_command = check_installed(wine, state, arguments.mode, where, programs,
+                                    arguments.version)
+    check_installed_sender(wine, where[0], arguments.version)
+    expected = expected_paths(before, arguments.mode, where[0], adds_entry)
+    check(state.paths == expected, f"PATH after setup: {state.paths}, not {expected}")
+    check_sender_by_name(wine, scratch, arguments.version, found=adds_entry)
+
+    uninstall(wine, quiet_command)
+    state = SystemState(wine, scratch)
+    check_nothing_installed(wine, state, where, "after uninstalling")
+    check(state.paths == before, f"PATH after uninstalling: {state.paths}, not {before}")
+    check_sender_by_name(wine, scratch, arguments.version, found=False)
 
 
 def check_windows_x64_program(data, name):
@@ -273,6 +353,10 @@ def zip_contents(arguments):
         readme = archive.read("readme.txt").decode("ascii")
         check(f"Brindlecast {arguments.version} " in readme, "the readme names another version")
         check("\n" not in readme.replace("\r\n", ""), "the readme has lines not ended by CR LF")
+        licence = archive.read("LICENSE.txt").decode("ascii")
+        check("GNU GENERAL PUBLIC LICENSE" in licence and "Version 3" in licence,
+              "the archive's LICENSE.txt is not the GPL, version 3")
+        check("\n" not in licence.replace("\r\n", ""), "LICENSE.txt has lines not ended by CR LF")
 
 
 def main():

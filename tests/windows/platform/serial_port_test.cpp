@@ -138,7 +138,8 @@ TEST(SerialPort, SettingsTheLineCannotTakeAreRefusedBeforeAByteIsSent) {
         OpenLocalTarget(kTarget, {}, line);
         FAIL() << "7 data bits were taken";
     } catch (const FileError& error) {
-        EXPECT_EQ(error.Path(), "\\\\.\\COM12");
+        // The port's own name, as the user typed it, not the namespace it is opened in.
+        EXPECT_EQ(error.Path(), "COM12");
         EXPECT_NE(error.Description().find("did not take 7 data bits (the line has 8). Nothing was "
                                            "sent; the settings were put back."),
                   std::string::npos)

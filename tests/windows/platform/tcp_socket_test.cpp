@@ -224,6 +224,28 @@ TEST_F(WindowsSockets, ASlowButHonestReaderGetsEveryByteAndTheCloseSucceeds) {
     EXPECT_EQ(ui_.CallsWithoutProgress().back(), "EnableDone(1)");
 }
 
+// A device that closes its side once it has read our end: the close ends as soon as the
+// device has acknowledged everything and closed, never after the linger meant for devices
+// that do not close. The bound is generous for a loaded machine and still far below the
+// linger: a close that waited the linger out fails it whatever the load.
+TEST_F(WindowsSockets, TheCloseEndsWhenTheDeviceClosesNotAfterTheLinger) {
+    LoopbackDevice device;
+    WaitLimits limits;
+    limits.hookInterval = milliseconds(10);
+    ASSERT_GE(limits.closeLinger, milliseconds(2000));
+    auto stream = Connected(device.Port(), limits);
+    ASSERT_TRUE(stream);
+    const std::string source = FlashStream(RecordLines(2000, 78));
+    stream->Write(source.data(), source.size());
+    const auto closing = Clock::now();
+    stream->Close();
+    const auto took = Clock::now() - closing;
+    ASSERT_TRUE(device.WaitUntilClosed());
+    EXPECT_EQ(device.Received(), source);
+    EXPECT_LT(took, limits.closeLinger / 4)
+        << std::chrono::duration_cast<milliseconds>(took).count() << " ms";
+}
+
 TEST_F(WindowsSockets, AnswersAreKeptForReceiveUntilTheDeviceHangsUp) {
     LoopbackDevice::Options options;
     options.answer = "ACK\r\n";

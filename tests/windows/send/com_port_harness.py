@@ -168,7 +168,7 @@ def case_interrupt(wine, device, folder, master):
     _, err = process.communicate(timeout=RUN_BOUND)
     err = err.decode(errors="replace")
     check(process.returncode == 130, "exit status %d: %r" % (process.returncode, err))
-    check("Interrupted by SIGINT." in err and "interrupted after" in err, "said: %r" % err)
+    check("Interrupted by Ctrl-C." in err and "interrupted after" in err, "said: %r" % err)
 
 
 def case_lines(wine, device, folder, master):

@@ -1,6 +1,7 @@
 // brindlecast-send.exe as a whole program under Wine: what it writes to files, standard
 // output and a loopback listener byte for byte, its exit statuses and words, its log from
-// several processes at once, and names in any language.
+// several processes at once, names in any language and paths of any length, its line ends
+// and its version block.
 #include <gtest/gtest.h>
 
 #include <nlohmann/json.hpp>
@@ -16,6 +17,7 @@
 #include "support/temp_folder.h"
 #include "windows/send/loopback_listener.h"
 #include "windows/send/send_process.h"
+#include "windows/ui/build_machine_path.h"
 
 namespace {
 
@@ -39,8 +41,69 @@ class SendProgram : public testing::Test {
 TEST_F(SendProgram, VersionIsTheProjects) {
     const auto outcome = RunSend({"--version"});
     EXPECT_EQ(outcome.status, 0u);
-    EXPECT_EQ(outcome.out.substr(0, outcome.out.find('\n') + 1), "brindlecast-send 1.0.0.2\n");
+    EXPECT_EQ(outcome.out.substr(0, outcome.out.find('\n') + 1), "brindlecast-send 1.0.0.2\r\n");
     EXPECT_NE(outcome.out.find("GPL-3.0-or-later"), std::string::npos) << outcome.out;
+}
+
+// What Explorer's properties show of a program.
+struct VersionBlock {
+    std::string fileVersion;
+    std::string productName;
+    std::string description;
+};
+
+VersionBlock VersionBlockOf(const std::wstring& program) {
+    DWORD ignored = 0;
+    const DWORD size = ::GetFileVersionInfoSizeW(program.c_str(), &ignored);
+    std::vector<char> block(size);
+    if (size == 0 || !::GetFileVersionInfoW(program.c_str(), 0, size, block.data())) return {};
+    const auto value = [&](const wchar_t* name) {
+        void* text = nullptr;
+        UINT length = 0;
+        const std::wstring query = std::wstring(L"\\StringFileInfo\\040904B0\\") + name;
+        if (!::VerQueryValueW(block.data(), query.c_str(), &text, &length) || length == 0)
+            return std::string("<none>");
+        return platform::Utf8FromWide(static_cast<const wchar_t*>(text));
+    };
+    return {value(L"FileVersion"), value(L"ProductName"), value(L"FileDescription")};
+}
+
+TEST_F(SendProgram, CarriesTheDialogsVersionBlockWithADescriptionOfItsOwn) {
+    const VersionBlock sender = VersionBlockOf(testing_support::SendExecutable());
+    const VersionBlock dialog =
+        VersionBlockOf(windows_ui_test::BuildMachinePath(BRINDLECAST_DIALOG_EXECUTABLE).wstring());
+    EXPECT_EQ(sender.fileVersion, dialog.fileVersion);
+    EXPECT_EQ(sender.productName, dialog.productName);
+    EXPECT_EQ(sender.productName, "Brindlecast");
+    EXPECT_EQ(sender.description, "Brindlecast command-line sender");
+    const std::string version = RunSend({"--version"}).out;
+    EXPECT_EQ(version.substr(0, version.find('\n') + 1),
+              "brindlecast-send " + sender.fileVersion + "\r\n");
+}
+
+// Human-readable lines end as Windows text does; JSON lines and the stream stay as they are.
+TEST_F(SendProgram, TextLinesEndInCrLfAndJsonLinesInLf) {
+    const auto version = RunSend({"--version"});
+    const auto help = RunSend({"--help"});
+    const auto usage = RunSend({source_});
+    const auto sent = RunSend({"-v", "-o", folder_.File("out.bin"), source_});
+    const auto json = RunSend({"--json", "-o", folder_.File("json.bin"), source_});
+    const auto endsInCrLf = [](const std::string& text) {
+        if (text.empty() || text.back() != '\n') return false;
+        for (size_t at = text.find('\n'); at != std::string::npos; at = text.find('\n', at + 1))
+            if (at == 0 || text[at - 1] != '\r') return false;
+        return true;
+    };
+    EXPECT_TRUE(endsInCrLf(version.out)) << version.out;
+    EXPECT_TRUE(endsInCrLf(help.out)) << help.out;
+    EXPECT_NE(help.out.find("130  interrupted by Ctrl-C"), std::string::npos) << help.out;
+    EXPECT_NE(help.out.find("149 Ctrl-Break"), std::string::npos) << help.out;
+    EXPECT_EQ(help.out.find("SIG"), std::string::npos) << help.out;
+    EXPECT_TRUE(endsInCrLf(usage.err)) << usage.err;
+    EXPECT_TRUE(endsInCrLf(sent.err)) << sent.err;
+    ASSERT_EQ(json.status, 0u) << json.err;
+    EXPECT_EQ(json.out.find('\r'), std::string::npos) << json.out;
+    EXPECT_EQ(ReadFileBytes(folder_.File("json.bin")), expected_);
 }
 
 TEST_F(SendProgram, OutputFileAndStandardOutputGetTheExactStream) {
@@ -101,6 +164,32 @@ TEST_F(SendProgram, NamesInAnyLanguageForSourceOutputAndLog) {
     const auto line = nlohmann::json::parse(ReadFileBytes(log));
     EXPECT_EQ(line["source"], source);
     EXPECT_EQ(line["result"], "ok");
+}
+
+// Windows takes a path of MAX_PATH characters or more from programs that declare long paths
+// and use the long form; Wine has no such limit, so here the run shows that the long form
+// opens the same files.
+TEST_F(SendProgram, PathsLongerThanMaxPathForSourceOutputLogAndDevice) {
+    std::wstring folder = testing_support::Wide(folder_.Path());
+    for (int level = 0; level < 3; ++level) {
+        folder += L"\\" + std::wstring(100, static_cast<wchar_t>(L'a' + level));
+        ASSERT_TRUE(::CreateDirectoryW((L"\\\\?\\" + folder).c_str(), nullptr));
+    }
+    const std::string deep = platform::Utf8FromWide(folder);
+    ASSERT_GT(deep.size(), 300u);
+    const std::string source = deep + "\\image.hex";
+    const std::string device = deep + "\\device.bin";
+    testing_support::WriteFileBytes("\\\\?\\" + source, kSource);
+    testing_support::WriteFileBytes("\\\\?\\" + device, "");
+    const std::string output = deep + "\\out.bin";
+    const std::string log = deep + "\\send.log";
+    const auto toOutput = RunSend({"--log", log, "-o", output, source});
+    ASSERT_EQ(toOutput.status, 0u) << toOutput.err;
+    EXPECT_EQ(ReadFileBytes("\\\\?\\" + output), expected_);
+    EXPECT_EQ(nlohmann::json::parse(ReadFileBytes("\\\\?\\" + log))["result"], "ok");
+    const auto toDevice = RunSend({source, device + ":"});
+    ASSERT_EQ(toDevice.status, 0u) << toDevice.err;
+    EXPECT_EQ(ReadFileBytes("\\\\?\\" + device), expected_);
 }
 
 TEST_F(SendProgram, ALoopbackListenerGetsTheExactStreamAndTheJsonSaysSo) {

@@ -3,7 +3,6 @@
 #include <windows.h>
 
 #include <atomic>
-#include <filesystem>
 #include <stdexcept>
 #include <string>
 
@@ -58,10 +57,7 @@ class TempFolder {
                 throw std::runtime_error("CreateDirectoryW failed");
         }
     }
-    ~TempFolder() {
-        std::error_code ignored;
-        std::filesystem::remove_all(std::filesystem::path(path_), ignored);
-    }
+    ~TempFolder() { RemoveTree(L"\\\\?\\" + path_); }
     TempFolder(const TempFolder&) = delete;
     TempFolder& operator=(const TempFolder&) = delete;
 
@@ -76,6 +72,26 @@ class TempFolder {
     }
 
   private:
+    // In the long form, so that paths longer than MAX_PATH inside go too, which the C++
+    // library's remove_all leaves behind.
+    static void RemoveTree(const std::wstring& folder) {
+        WIN32_FIND_DATAW found;
+        const HANDLE search = ::FindFirstFileW((folder + L"\\*").c_str(), &found);
+        if (search != INVALID_HANDLE_VALUE) {
+            do {
+                const std::wstring name = found.cFileName;
+                if (name == L"." || name == L"..") continue;
+                const std::wstring path = folder + L"\\" + name;
+                if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
+                    RemoveTree(path);
+                else
+                    ::DeleteFileW(path.c_str());
+            } while (::FindNextFileW(search, &found));
+            ::FindClose(search);
+        }
+        ::RemoveDirectoryW(folder.c_str());
+    }
+
     std::wstring path_;
 };
 

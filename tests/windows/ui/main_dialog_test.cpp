@@ -5,6 +5,7 @@
 #include <commctrl.h>
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -258,6 +259,97 @@ TEST(MainDialogWindowMenu, OtherCommandsAreTheSystemsAndTheMinimizedDialogOffers
     EXPECT_NE(dragIcon, 0);
     EXPECT_EQ(dragIcon, bigIcon) << "the icon dragged is the window's own";
     EXPECT_TRUE(restored);
+}
+
+RECT WindowRect(HWND window) {
+    RECT rect{};
+    GetWindowRect(window, &rect);
+    return rect;
+}
+
+// Twice the centre, to stay in whole pixels.
+POINT DoubleCentre(const RECT& rect) { return {rect.left + rect.right, rect.top + rect.bottom}; }
+
+bool CentredOn(const RECT& inner, const RECT& outer) {
+    const POINT a = DoubleCentre(inner);
+    const POINT b = DoubleCentre(outer);
+    return std::abs(a.x - b.x) <= 2 && std::abs(a.y - b.y) <= 2;
+}
+
+TEST(MainDialogPlacement, TheDialogIsCentredOnTheScreenAndTheAboutBoxOnTheDialog) {
+    CDownloadDlg dialog;
+    RECT main{};
+    RECT about{};
+    RECT workArea{};
+    SystemParametersInfoW(SPI_GETWORKAREA, 0, &workArea, 0);
+    WindowScript script([&](WindowScript& self) {
+        const HWND shown = windows_ui_test::WaitForMainDialog(self);
+        if (shown == nullptr) return;
+        main = WindowRect(shown);
+        PostMessageW(shown, WM_SYSCOMMAND, kAboutItem, 0);
+        const HWND box = self.WaitForDialog(L"About Brindlecast");
+        if (box == nullptr) return;
+        about = WindowRect(box);
+        WindowScript::PostClick(box, IDOK);
+    });
+    dialog.DoModal();
+
+    EXPECT_GT(main.right, main.left);
+    EXPECT_TRUE(CentredOn(main, workArea))
+        << main.left << "," << main.top << " in " << workArea.right << "x" << workArea.bottom;
+    EXPECT_GT(about.right, about.left);
+    EXPECT_TRUE(CentredOn(about, main)) << about.left << "," << about.top;
+}
+
+// What a right-click opened.
+struct SeenPopUp {
+    bool opened = false;
+    POINT at{};
+    POINT clicked{};
+    bool closeItem = false;
+    unsigned lastId = 0;
+    bool aboutOpened = false;
+};
+
+TEST(MainDialogWindowMenu, ARightClickOnTheBackgroundOpensItAtThePointer) {
+    CDownloadDlg dialog;
+    SeenPopUp seen;
+    WindowScript script([&](WindowScript& self) {
+        const HWND shown = windows_ui_test::WaitForMainDialog(self);
+        if (shown == nullptr) return;
+        // A corner of the client area, away from every control.
+        POINT point{3, 3};
+        if (ChildWindowFromPointEx(shown, point, CWP_SKIPINVISIBLE) != shown) return;
+        seen.clicked = point;
+        ClientToScreen(shown, &seen.clicked);
+        PostMessageW(shown, WM_RBUTTONDOWN, MK_RBUTTON, MAKELPARAM(point.x, point.y));
+        PostMessageW(shown, WM_RBUTTONUP, 0, MAKELPARAM(point.x, point.y));
+        const HWND popUp = self.WaitForWindow(
+            [](HWND window) { return windows_ui_test::ClassOf(window) == L"#32768"; });
+        seen.opened = popUp != nullptr;
+        if (!seen.opened) return;
+        const RECT placed = WindowRect(popUp);
+        seen.at = {placed.left, placed.top};
+        const auto menu = reinterpret_cast<HMENU>(WindowScript::Send(popUp, MN_GETHMENU));
+        const int count = GetMenuItemCount(menu);
+        for (int i = 0; i < count; ++i)
+            seen.closeItem = seen.closeItem || GetMenuItemID(menu, i) == SC_CLOSE;
+        if (count > 0) seen.lastId = GetMenuItemID(menu, count - 1);
+        // Up from the top wraps round to the last item.
+        PostKey(popUp, VK_UP);
+        PostKey(popUp, VK_RETURN);
+        const HWND about = self.WaitForDialog(L"About Brindlecast");
+        seen.aboutOpened = about != nullptr;
+        if (about != nullptr) WindowScript::PostClick(about, IDOK);
+    });
+    dialog.DoModal();
+
+    ASSERT_TRUE(seen.opened);
+    EXPECT_EQ(seen.at.x, seen.clicked.x);
+    EXPECT_EQ(seen.at.y, seen.clicked.y);
+    EXPECT_TRUE(seen.closeItem);
+    EXPECT_EQ(seen.lastId, kAboutItem);
+    EXPECT_TRUE(seen.aboutOpened);
 }
 
 // A way of ending the dialog, and the result it must end with.
