@@ -295,6 +295,19 @@ TEST_F(SendProgram, LogLinesFromSeveralProcessesAtOnceStayWhole) {
     EXPECT_EQ(count, kProcesses);
 }
 
+TEST_F(SendProgram, ARecordCutShortBeforeLeavesTheNextOnALineOfItsOwn) {
+    // What a full disk or a killed writer leaves: part of a record, no line end.
+    const std::string log = folder_.Write("cut.log", "{\"time\":\"2026-12-18T");
+    const auto outcome = RunSend({"--log", log, "-o", folder_.File("out.bin"), source_});
+    ASSERT_EQ(outcome.status, 0u) << outcome.err;
+    const std::string text = ReadFileBytes(log);
+    const std::size_t lineEnd = text.find('\n');
+    ASSERT_NE(lineEnd, std::string::npos) << text;
+    EXPECT_EQ(text.substr(0, lineEnd), "{\"time\":\"2026-12-18T");
+    const auto record = nlohmann::json::parse(text.substr(lineEnd + 1));
+    EXPECT_EQ(record["result"], "ok");
+}
+
 TEST_F(SendProgram, ThePortListRunsAndIsAJsonArray) {
     const auto outcome = RunSend({"--list", "--json"});
     ASSERT_EQ(outcome.status, 0u) << outcome.err;
