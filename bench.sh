@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Builds an optimised build in build-bench/ and runs the benchmarks: the program against the
 # one-write-per-line floor on the network, a serial line and a regular file, its scaling, its
 # memory and the main dialog. Prints one table, then each target figure on a line of its own

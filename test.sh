@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Installs what is missing, builds, and runs every test through CTest: the normal build
 # in build/, then the engine's tests again under AddressSanitizer and
 # UndefinedBehaviorSanitizer in build-sanitize/, then the arm64 build under QEMU in

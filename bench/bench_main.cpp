@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Measures the program against the one-write-per-line floor on every kind of destination,
 // its scaling and its memory, and prints one table. With --tiny the sizes are small and no
 // target counts, so that the test suite keeps the benchmark building and working.

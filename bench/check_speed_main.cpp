@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Times srec_info and the source check over an S-record file of S3 records with 32 data
 // bytes (128 MiB, or --mib N; --file PATH times a file of one's own) and prints both, the
 // check's MiB/s and the ratio. --tiny is the test suite's quick pass: 1 MiB, no target.

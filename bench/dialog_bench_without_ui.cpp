@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The dialog's benchmark in a build without the user interface: its row says why it is
 // missing.
 #include "bench/dialog_bench.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The handshake's floor in a process of its own, so that it is timed as brindlecast-send is:
 // frames SOURCE, sends each record to PORT on 127.0.0.1 and waits for the device's OK.
 #include <cstdio>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The floor of a serial line's send in a process of its own, so that its CPU time is
 // measured as brindlecast-send's is: frames SOURCE and writes each record of the stream to
 // the terminal at PATH with one blocking write, then waits for the line to send the rest.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "bench/line_rate_cpu.h"
 
 #include <sys/resource.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Runs one transfer in a process of its own and prints its resident size just before the
 // transfer and its peak afterwards, in KiB, as "BASELINE PEAK". The benchmark starts it,
 // so that nothing the benchmark itself holds counts against the transfer.

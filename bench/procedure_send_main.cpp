@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Runs one transfer through TransferProcedure::Run in a process of its own, to a TCP port
 // given on the command line: the dialog program's path, as a whole process, for comparing
 // brindlecast-send with. Exits with 0 only when the transfer showed no message.

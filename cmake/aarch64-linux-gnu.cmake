@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Cross-building for 64-bit Arm Linux (the small boards of production benches) with Debian's
 # crossbuild-essential-arm64 and the :arm64 development packages. The tests run under
 # qemu-aarch64-static, which CTest puts in front of every test program.

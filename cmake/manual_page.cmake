@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # brindlecast_install_manual_page(PAGE COMPONENT) installs the roff page PAGE (name.section)
 # compressed, as Debian keeps manual pages, into the section's folder, as part of the
 # installation component COMPONENT (the package it goes into).

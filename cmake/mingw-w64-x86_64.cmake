@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Cross-builds for 64-bit Windows with Debian's MinGW-w64 (POSIX thread model, so that
 # std::thread and std::mutex exist) into static executables that need no runtime installed.
 # Programs built here run under Wine through tools/wine-run, in a Wine prefix of this build's

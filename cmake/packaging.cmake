@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The Debian packages, one per installation component: `cpack -G DEB` in the build directory
 # makes brindlecast-send_<version>_<arch>.deb (the command-line sender, which needs neither
 # Qt nor a display, for benches without a desktop) and, where the dialog is built,

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # What the Windows build holds: the platform's Win32 half, the engine over it, brindlecast-send,
 # the dialog program over the Win32 half of the user-interface platform, the setup program and
 # the portable archive, and the Windows tests, which CTest runs under Wine (the toolchain

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The Windows packages, both part of the default build and written into the build directory:
 # the setup program brindlecast-<version>-setup.exe, made by NSIS from
 # resources/windows/installer.nsi, and the portable brindlecast-<version>-windows-x64.zip.

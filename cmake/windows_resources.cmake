@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Windows resources of a program, written at build time by resources/make_windows_resources.py
 # from the dialog templates, the string table, the icons and the version, and compiled by
 # windres into an object library that executables link.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "engine/answer_pattern.h"
 
 #include "engine/regex_matcher.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "platform/port_list_format.h"
 
 #include <nlohmann/json.hpp>

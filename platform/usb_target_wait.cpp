@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "platform/usb_target_wait.h"
 
 #include "platform/file_error.h"

@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: GPL-3.0-or-later
 """Draws icon group 128: a device taking a download, 32x32 and 16x16, in the 16 standard
 colours plus a transparent background. Writes icon/128/32.png and icon/128/16.png next to
 this script. Only the standard library is used, so the icons can be redrawn anywhere."""

@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: GPL-3.0-or-later
 """Writes a program's Windows resources from what this folder holds, for windres to compile:
 dialog templates 100 and 102, the string table, icon group 128 and the version block, with an
 application manifest for common controls 6, per-monitor DPI awareness and paths longer than

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "send/error_kind.h"
 
 #include "platform/socket_error_codes.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "send/exit_status.h"
 
 #include "platform/interruption_watch.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The records' publisher over libmosquitto, whose own thread keeps the connection and
 // reconnects while the broker is away.
 #include <mosquitto.h>

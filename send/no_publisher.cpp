@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A build without libmosquitto: the command line offers no --publish, so nothing starts one.
 #include <stdexcept>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "send/output_channel.h"
 
 #include "platform/file_error.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "send/stream_length.h"
 
 #include "engine/download_stream_writer.h"

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Cross-builds the engine, the platform layer and brindlecast-send for 64-bit Arm Linux into
 # build-arm64/ (Debian's crossbuild-essential-arm64 and the :arm64 development packages that
 # tools/install-deps.sh installs), runs their tests under qemu-aarch64-static through CTest,

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Builds the Debian packages in BUILD_DIR (default build/): brindlecast-send, and brindlecast
 # where the dialog is built. Lets lintian judge each (any error fails), installs
 # brindlecast-send alone and shows that it pulls in no Qt library, runs it, then installs the

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Cross-builds the Windows programs and tests into build-windows/ with MinGW-w64 and runs the
 # tests through CTest under Wine (tools/wine-run), in the build's own Wine prefix. Exits
 # non-zero when the build or any test fails. Arguments go to CTest, for instance -R REGEX to

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "ui/c_about_dlg.h"
 
 #include "ui/resource_ids.h"

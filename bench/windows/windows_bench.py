@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: GPL-3.0-or-later
 """Measures brindlecast-send.exe under Wine against the floor program (write_floor.cpp) that
 makes the same writes under the same Wine, to a file, to a device on 127.0.0.1 and to a COM
 port that is a pseudo-terminal, and prints one line per case:

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The floor a Windows transfer is measured against: the same download stream, in the same
 // pieces (one write per line, the header and S0 record each one write, the terminator one),
 // with the same flushes, written by the plainest calls the system has: a synchronous

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "platform/posix/errno_socket_codes.h"
 
 #include <netdb.h>

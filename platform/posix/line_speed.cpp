@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "platform/posix/line_speed.h"
 
 // The kernel's termios2 carries the speed as a number, which the C library's termios cannot:

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "platform/posix/poll_with_hook.h"
 
 #include <poll.h>

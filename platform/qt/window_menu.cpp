@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "platform/qt/window_menu.h"
 
 #include "platform/ui/command_ids.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "platform/ui/command_target.h"
 
 #include "platform/ui/error_report.h"

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The user-interface platform's portable code: message maps, the routing of commands and
 # paint requests, the application object and the generic error report. Each user-interface
 # half (qt/, win32/) compiles these into its own target along with its native code.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "platform/system_error_text.h"
 #include "platform/win32/port_names.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "platform/sockets_init.h"
 
 #include <winsock2.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The statistics request is declared for Windows 10 version 1703 and later only; an older
 // system answers it as unsupported.
 #include <sdkddkver.h>

@@ -1,3 +1,4 @@
+; SPDX-License-Identifier: GPL-3.0-or-later
 ; The Windows setup program: installs the dialog program brindlecast.exe and the command-line
 ; sender brindlecast-send.exe with a Start-menu shortcut to the dialog, and registers an
 ; uninstaller among the system's installed programs.

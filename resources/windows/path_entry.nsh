@@ -1,3 +1,4 @@
+; SPDX-License-Identifier: GPL-3.0-or-later
 ; The install folder as an entry of PATH, so that brindlecast-send runs from any new command
 ; prompt: the user's PATH (HKCU\Environment) for a per-user installation, the machine's for an
 ; installation for all users. Setup appends the entry and keeps in the uninstall entry what it

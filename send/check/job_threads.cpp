@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "send/check/job_threads.h"
 
 #include <system_error>

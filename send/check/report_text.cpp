@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "send/check/report_text.h"
 
 #include "send/check/byte_text.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "send/check/source_bytes.h"
 
 #include <strings.h>

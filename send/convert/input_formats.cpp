@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "send/convert/input_formats.h"
 
 #include <srecord/input/file/aomf.h>

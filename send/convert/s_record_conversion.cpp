@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "send/convert/s_record_conversion.h"
 
 #include <boost/make_shared.hpp>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A connection that is given up, however that happens, is reset: the device, released after
 // the sender gave up, gets neither the rest of what the system had queued nor the stream's
 // terminator, and sees the abort as a reset.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Looking for a device's answer as it arrives: a match is found at the byte it ends on,
 // however the answer was cut into reads, and an expression that no linear-time matcher
 // takes is refused with the reason.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A NUL byte ends a path early for the system: a text with one must be refused as a bad
 // path, never open the shorter name.
 #include <gtest/gtest.h>

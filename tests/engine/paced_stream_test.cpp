@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Serving a slow device: records paced byte by byte, and a handshake that waits for the
 // device's answer to each record, stops at its refusal and gives up on its silence.
 #include "engine/paced_stream.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A transfer that meets a limit of the process, the file size limit or the number of
 // threads, reports it as the failure it is: the program never ends by a signal and no
 // stray exception leaves the procedure.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Devices that talk while they are sent to: a bootloader that answers every line, a device
 // that floods its own output before it reads, one that reports its status while it reads
 // slowly. Whatever they say must neither reach the stream nor stall or cut it.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Every way a transfer can fail, each message it shows and each file error it lets escape,
 // with the process's open descriptors counted before and after: a run that fails must
 // release everything it opened, whichever step it failed at.

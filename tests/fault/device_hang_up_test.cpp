@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A device that hangs up after N bytes, for N in the header, the S0 record, the lines and the
 // terminator: the transfer must end with a file error that reaches the caller, never with a
 // signal, and with nothing left open. SIGPIPE keeps its default action here on purpose: were

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The line reader and the transfer against a reference line splitter, over random byte
 // strings rich in CR, LF and NUL, read through buffers of random sizes so that a CR LF
 // split across two reads, a line longer than the buffer and a short read from a pipe all

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A serial line that goes away mid-transfer, played by a pseudo-terminal whose far side is
 // closed after N bytes, and one whose far side stops reading: a file error reaches the
 // caller, nothing stays open, and where the line still exists its settings are the user's

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The lab itself: the links it lays are shaped as asked, its devices answer to their names,
 // and nothing it made outlives it, however it ends.
 #include "lab/device_lab.h"

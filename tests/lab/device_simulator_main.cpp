@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A simulated networked device: it listens on the download port, takes one connection after
 // another, checks the framing of what it receives, keeps the bytes and writes its verdict.
 // The lab starts one in each device's network namespace; it can be run by hand as well.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // brindlecast-device on 127.0.0.1, each of its behaviours against a plain socket.
 #include <arpa/inet.h>
 #include <fcntl.h>

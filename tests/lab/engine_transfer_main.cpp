@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Runs one transfer through the engine's procedure, as the dialog's Go! does, with short
 // waits, and prints what the window was told and any file error. The lab tests run it with
 // `ip netns exec`, so that it resolves names through the lab's hosts file. Exits 0 only for

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // brindlecast-lab: simulated networked devices for trying the programs without hardware.
 // It makes a lab of devices, each in a network namespace of its own behind a link of the
 // shape asked for, runs a command (a shell by default) in the sender's namespace, where

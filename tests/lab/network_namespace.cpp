@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "lab/network_namespace.h"
 
 #include <fcntl.h>

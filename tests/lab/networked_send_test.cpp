@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // brindlecast-send as a user runs it, with `ip netns exec` in the lab's sender namespace,
 // against simulated devices over slow, lossy, partitioned links and many at once.
 #include <gmock/gmock.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The engine's procedure against simulated devices in network namespaces, over links with
 // delay, jitter, loss, partitions and resets: what a networked device on a real network
 // does to a transfer.

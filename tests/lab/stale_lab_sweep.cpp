@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "lab/stale_lab_sweep.h"
 
 #include <signal.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The control lines' sequence as the serial line plays it: in order, with each wait as
 // long as asked, before anything else, and every line it drove put back as it was found.
 // A pseudo-terminal has no control lines, so the lines here are a recording stand-in.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Finding the listed port a target's path opens: by either of its names, or through a link
 // to one, and nothing for a path that is no listed port.
 #include <gtest/gtest.h>

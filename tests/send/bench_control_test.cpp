@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What a production bench relies on, run as the real program: the control lines of a
 // serial line, FIFOs and their readers, tries again for targets that cannot be opened and
 // never for a transfer that had begun, targets told apart by their ports, standard output

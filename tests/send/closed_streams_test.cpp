@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // brindlecast-send started with some of its standard streams closed, as `>&- 2>&-` leaves
 // it: the connection to the device and the log must not take their numbers, so the device
 // gets exactly the stream and the log holds nothing but its JSON line.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The command line: what is a usage error (always status 2), what help and version print,
 // and what a good command line comes to.
 #include "send/command_line.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The words for a network target that could not be connected: the three failures users meet
 // most each say what happened and what to do, and any other code still names the target.
 #include "send/connect_failure_text.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What a target's bytes count when a transfer stops while its device holds its reads: a
 // terminal has every byte handed to it, the part of a line included; a network device has
 // what it acknowledged, and what was sent is a second figure beside it.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The device options of the real program: line settings on a serial line and where they do
 // not fit, a handshake with a device that answers or refuses, waiting for a device that is
 // not there yet, USB identities and the port list.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The exit status of the real program for each way a run can end, what it says on standard
 // error, and that the source is never changed and a refused or unreadable source never
 // reaches a device.

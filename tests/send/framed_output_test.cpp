@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The framed stream through --output, byte for byte, for a real S-record file that objcopy
 // made from an ELF program: the lines the device gets are judged by srec_cmp, an independent
 // reader of the format, to hold the same data as the file.

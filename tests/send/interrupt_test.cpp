@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // SIGHUP, SIGINT, SIGQUIT and SIGTERM in the middle of a transfer to a serial line, played by
 // a pseudo-terminal whose speed the transfer changes: the program stops within a fraction of
 // a second, also while the device holds it up and when a second signal follows, puts the

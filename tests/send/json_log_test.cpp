@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // --json and --log read back with the JSON library: every field a script relies on, the
 // SHA-256 as sha256sum computes it, and a log that grows by one line per target and run,
 // also for a run the check refused.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The live line on a terminal: standard error is a pseudo-terminal of the test's, the target
 // a serial line read at a steady pace. The line shows percent, bytes of the total,
 // throughput and time left, is redrawn no more than ten times a second, and the target ends

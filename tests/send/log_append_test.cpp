@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Several processes appending to one --log at the same time, with lines longer than a pipe's
 // atomic write: every line arrives whole, none is torn or mixed with another. A line that a
 // full disk cut short never spoils the next run's.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // --wait for a network device that does not accept yet, as one still booting: the program
 // says what it waits for, connects once the device listens, and sends the whole stream; a
 // device that never listens fails its target once the wait is over.

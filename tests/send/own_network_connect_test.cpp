@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Connects in a network and a hosts file of the test's own. A host name with several
 // addresses: the program tries each address in turn, reaches the device at one that is not
 // the first, and when none answers names the address that failed. A firewall that refuses

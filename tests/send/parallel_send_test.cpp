@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Several network targets at once, each on its own connection: every listener that accepts
 // gets the stream byte for byte, and one that refuses fails alone.
 #include <gtest/gtest.h>

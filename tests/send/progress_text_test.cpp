@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What the user reads on the live and final lines: percent that reaches 100 only at the end,
 // sizes in binary units, time left from the rate so far, and errors of several lines kept
 // readable under their target.

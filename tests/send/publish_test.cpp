@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // --publish against a real mosquitto broker of the test's own on 127.0.0.1, judged by
 // mosquitto_sub: every record arrives as --log writes it, also the one made while the broker
 // was stopped in the middle of the run; what a broker never took is counted in the summary;

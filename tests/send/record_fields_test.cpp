@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Every field the manual page lists for a kind of record is in every record of that kind, read
 // from the manual page itself so that the two cannot drift apart; and the fields that tie
 // records together (the run id) and name a failure (error_kind) say what they promise.

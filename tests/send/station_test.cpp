@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // --station: boards played by pseudo-terminals whose links appear and vanish in a by-id-like
 // directory of the test's. Each board is flashed once per appearance, also while another is
 // plugged in; one left plugged in is not flashed again until it has gone away; the station

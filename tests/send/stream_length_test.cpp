@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The stream's length worked out while the source is read, for line ends of every kind and
 // the source cut into pieces at every position: it must equal the length of the stream as
 // framed on its own, or the progress shown ends short of or past 100 %.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Targets that clash, judged before a byte goes anywhere: one given twice under any of its
 // names, and line settings asked of a target that is no serial line; and which targets are
 // held by one program at a time.

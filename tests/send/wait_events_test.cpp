@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // --wait sleeps until the system tells of a change, with nothing that wakes it now and then
 // to look again: each change that makes the device usable, and Ctrl-C, must wake it at once.
 // The wait is far longer than each case may take, so that a change it missed shows.

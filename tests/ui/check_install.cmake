@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Installs the build in BUILD_DIR under PREFIX and checks that the program, its desktop entry
 # and both icons land where a Linux desktop looks for them.
 file(REMOVE_RECURSE "${PREFIX}")

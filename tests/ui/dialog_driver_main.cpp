@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The dialog program as a user starts it, with the main dialog filled in and Go! pressed
 // as soon as it shows: the first argument is the target, the second the file.
 #include <QApplication>

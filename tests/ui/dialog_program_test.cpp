@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The dialog program as it starts and as it is stopped. Stopped in the middle of a transfer to a
 // serial line, played by a pseudo-terminal whose device has stopped reading: by a signal, a second
 // one following at once, or by the display going away. The line gets its settings back and loses

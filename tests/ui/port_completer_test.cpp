@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "platform/qt/port_completer.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "tests/ui/window_system_input.h"
 
 #include <qpa/qwindowsysteminterface.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What the Windows programs stand on, checked under the system that runs them: files through
 // the W functions, Winsock 2 on loopback, and the resources compiled into the executable.
 // Winsock 2 before windows.h, and windows.h before the headers that build on it.

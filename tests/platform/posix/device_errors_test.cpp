@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What the standard description tells a user about a device that fails: the group that
 // would let them in, who holds a device in use, the services known to take serial ports,
 // and a device pulled out while it was written.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Line settings asked of a serial line for a transfer, on pseudo-terminals standing in for
 // serial ports: only what is asked changes, everything comes back on close, what the driver
 // does not take is refused before a byte is sent, and the line is ours alone meanwhile.

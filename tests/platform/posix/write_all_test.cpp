@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Writes to devices whose drivers do not wait as poll and O_NONBLOCK promise: one without a
 // poll of its own (the parallel printer port's) says "ready" while its write keeps refusing,
 // another sleeps in write(). Neither may spin or outlast the stall bound.

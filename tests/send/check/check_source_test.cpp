@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // How the check reads its descriptor and reports: lines split as the sender splits them at
 // every buffer size, the file position left alone, every byte seen by the observer, read
 // failures as file errors, the error limit, and the summary and verdict in words.

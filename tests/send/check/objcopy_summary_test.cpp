@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Real S-records: objcopy turns a program built with the system's compiler into S1, S2 and
 // S3 files, and the check's summary must give the same address range, byte count, start
 // address and header as srec_info gives for them.

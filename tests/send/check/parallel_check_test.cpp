@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A file large enough to be checked on several threads gets the report the calling thread
 // alone makes of it, whatever lies at the ends of the pieces the threads take: findings in
 // the same order with the same lines, columns and counts, the same error limit, the same

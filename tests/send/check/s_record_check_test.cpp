@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The S-record check on one fixture per fault, each also judged by srec_info or srec_cat from
 // Debian's srecord: where the two verdicts differ, the row says why, and the test holds the
 // judge to the other verdict so that the reason stays true.

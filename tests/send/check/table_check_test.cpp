@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The Altera table check: decimal values 0 to 255 separated by commas, white space anywhere
 // between them, and a clear refusal for anything else, binary files (fonts) above all.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A program of two loadable segments for the converter's tests: code at 0x8000, and data
 // that runs at 0x20000 but is stored at 0x30000, as a program in flash keeps its initial
 // data. It is never run.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The engine sending to an existing file on Windows: the stream arrives byte for byte, under
 // any name the file has.
 #include <gtest/gtest.h>

@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: GPL-3.0-or-later
 """Judges the Windows packages.
 
     installer_test.py install --setup SETUP --programs DIR --version V --mode MODE

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The names the system gives its ports, in any letter case; a serial port of any number in
 // the device namespace, where one numbered 10 or above must be opened, and named in messages
 // by the name the user knows.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Waiting on Windows: a sleep lasts its time and keeps the blocking hook called meanwhile.
 #include <windows.h>
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Local devices on Windows: what cannot be opened and why, exclusive use, what is no serial
 // line, and writes that wait for a slow or stalled reader on a named pipe.
 #include <windows.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Paths of MAX_PATH characters or more take the form that lifts the limit; shorter ones, ones
 // with a prefix already and names that are no full path stay as they are.
 #include "platform/win32/long_path.h"

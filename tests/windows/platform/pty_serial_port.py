@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: GPL-3.0-or-later
 """Plays the device behind a COM port for a Windows test program run under Wine.
 
     pty_serial_port.py --wine-run PATH --prefix DIR --port comN -- PROGRAM [ARGUMENTS...]

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A serial port numbered above 9 under Wine, a pseudo-terminal behind it whose other side a
 // harness (pty_serial_port.py) plays as the device the case names, and judges: the bytes that
 // arrive and the line's settings afterwards. This side writes what the line must carry to

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Sources on Windows: shared with readers, denied to writers, read by position from any
 // thread, refused with the cause that fits.
 #include <windows.h>

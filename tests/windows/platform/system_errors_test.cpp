@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What the system's error codes mean to the user: the cause they stand for and the system's
 // own text, as a description shows them.
 #include <windows.h>

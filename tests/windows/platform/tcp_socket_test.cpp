@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The engine's network destination over Windows Sockets, against devices on 127.0.0.1 that
 // this process serves: the exact stream, the system's own error codes, a failure wherever a
 // byte may not have arrived, and every wait bounded and calling the blocking hook.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The processors of the process's affinity mask, as start /affinity sets them, decide how
 // many threads check a large file: one or two of those it has, or all of them.
 #include <gtest/gtest.h>

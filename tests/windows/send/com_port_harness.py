@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: GPL-3.0-or-later
 """brindlecast-send.exe with a COM port under Wine: the port is a pseudo-terminal made here,
 offered to Wine through its Ports registry key (Wine then lists it in the registry's device
 map and links it under dosdevices), and taken away again afterwards.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // brindlecast-send.exe as a whole program under Wine: what it writes to files, standard
 // output and a loopback listener byte for byte, its exit statuses and words, its log from
 // several processes at once, names in any language and paths of any length, its line ends

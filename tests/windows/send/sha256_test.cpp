@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The digest the log records, from the system's hash library: the standard's own examples,
 // fed whole and in pieces.
 #include "platform/sha256.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The application object over the Win32 half: the start-up failure's box, and the main
 // dialog run as its main window until it closes.
 #include <windows.h>

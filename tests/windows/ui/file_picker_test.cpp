@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Pick File as the user meets it: the system's file-open dialog, owned by the main dialog,
 // with its three filters, and what it puts into the File box.
 #include <windows.h>

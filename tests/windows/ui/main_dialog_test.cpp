@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The main dialog as the system's dialog manager builds it from its template, with its window
 // menu, its icon and the ways it ends, driven by messages as a user's input would drive it.
 #include <windows.h>

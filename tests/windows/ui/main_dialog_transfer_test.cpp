@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Go! as the user presses it in the main dialog under the system's dialog manager: the stream
 // it sends to a file and to a device on the loopback network, the boxes it shows with their
 // owners, and the report of an error that escapes the transfer.

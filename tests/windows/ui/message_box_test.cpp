@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The Win32 half's message box takes only input made after it appeared.
 #include <windows.h>
 //

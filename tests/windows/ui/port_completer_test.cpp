@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The Target box's list of ports under the Win32 half: what typing a prefix offers, how a
 // port is chosen by keyboard and mouse, text no port starts with taken as typed, and the list
 // read again when the box gains the focus.

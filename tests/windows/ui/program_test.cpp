@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The dialog program itself, brindlecast.exe, started as the desktop would start it.
 #include <windows.h>
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Pictures of the main dialog and the About box as the system draws them, for people to look
 // at, saved as PNG files in the build's screenshot folder.
 #include <windows.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Input that reaches the program while a transfer holds its thread is dropped, not held back:
 // nothing of it happens after the transfer either.
 #include <windows.h>

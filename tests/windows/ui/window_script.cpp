@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "window_script.h"
 
 #include "platform/win32/ui/wide_text.h"
