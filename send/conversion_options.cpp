@@ -2,7 +2,6 @@
 #include "send/conversion_options.h"
 
 #include <CLI/CLI.hpp>
-
 #include <cstdint>
 #include <limits>
 
@@ -22,7 +21,7 @@ std::uint64_t Number(const std::string& text, std::uint64_t largest, const char*
     std::uint64_t value = 0;
     bool valid = !digits.empty() && digits.size() <= 20;
     for (const char c : digits) {
-        const int digit = c >= '0' && c <= '9'             ? c - '0'
+        const int digit = c >= '0' && c <= '9'          ? c - '0'
                           : hex && c >= 'a' && c <= 'f' ? c - 'a' + 10
                           : hex && c >= 'A' && c <= 'F' ? c - 'A' + 10
                                                         : -1;
@@ -40,7 +39,8 @@ std::uint64_t Number(const std::string& text, std::uint64_t largest, const char*
 
 std::string FormatList() {
     std::string list;
-    for (const std::string& name : conversion::FormatNames()) list += (list.empty() ? "" : ", ") + name;
+    for (const std::string& name : conversion::FormatNames())
+        list += (list.empty() ? "" : ", ") + name;
     return list;
 }
 
@@ -86,8 +86,9 @@ void DescribeConversionOptions(CLI::App& app, RawConversionOptions& raw) {
 void TakeConversionOptions(const RawConversionOptions& raw, Options& options) {
     if (!AnyGiven(raw)) return;
     if (!conversion::ConversionAvailable())
-        throw Usage("this build of brindlecast-send does not convert firmware formats: give an "
-                    "S-record or Altera file without --input-format and the conversion options");
+        throw Usage(
+            "this build of brindlecast-send does not convert firmware formats: give an "
+            "S-record or Altera file without --input-format and the conversion options");
     conversion::ConversionOptions& settings = options.conversion;
     if (raw.format) {
         settings.format = conversion::CanonicalFormatName(*raw.format);

@@ -12,7 +12,8 @@ namespace {
 bool ConversionOptionsGiven(const Options& options) {
     const conversion::ConversionOptions& settings = options.conversion;
     return options.convertOnly || settings.header || settings.start || settings.fill ||
-           settings.addressWidth || settings.recordSize != conversion::ConversionOptions{}.recordSize;
+           settings.addressWidth ||
+           settings.recordSize != conversion::ConversionOptions{}.recordSize;
 }
 
 }  // namespace

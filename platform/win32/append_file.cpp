@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "platform/append_file.h"
 
-#include <climits>
 #include <chrono>
+#include <climits>
 #include <mutex>
 #include <thread>
 

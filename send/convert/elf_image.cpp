@@ -70,9 +70,10 @@ void LoadElfImage(const std::string& path, srecord::memory& image) {
         for (GElf_Xword offset = 0; offset < segment.p_filesz; ++offset) {
             const unsigned long address = static_cast<unsigned long>(segment.p_paddr + offset);
             if (image.set_p(address) && image.get(address) != data[offset])
-                throw ConversionError("\"" + path + "\" gives two different values for the byte "
-                                      "at address " + std::to_string(address) +
-                                      " (its segments overlap).");
+                throw ConversionError("\"" + path +
+                                      "\" gives two different values for the byte "
+                                      "at address " +
+                                      std::to_string(address) + " (its segments overlap).");
             image.set(address, data[offset]);
         }
     }

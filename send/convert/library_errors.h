@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include <srecord/quit.h>
+
 #include <cstdarg>
 #include <string>
-
-#include <srecord/quit.h>
 
 #include "send/convert/s_record_conversion.h"
 

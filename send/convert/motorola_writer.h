@@ -1,20 +1,20 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include <srecord/output.h>
+
 #include <cstdarg>
 #include <cstdint>
 #include <cstdio>
 #include <string>
-
-#include <srecord/output.h>
 
 namespace conversion {
 
 // Motorola S-record text as srec_cat writes it, fed by srecord's memory walker: an S0 header,
 // data records each with the fewest address bytes that hold its address (S1, S2 or S3; never
 // fewer than asked for), the S5 or S6 count of data records, and the S9, S8 or S7 record of
-// the execution start address, chosen the same way, where there is one. Lines end in LF. Written to a file the caller
-// owns; Failed() tells whether any write to it failed.
+// the execution start address, chosen the same way, where there is one. Lines end in LF. Written to
+// a file the caller owns; Failed() tells whether any write to it failed.
 class MotorolaWriter : public srecord::output {
   public:
     // minimumAddressBytes: 2, 3 or 4; blockSize: data bytes a record at the most.

@@ -1,17 +1,16 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "send/convert/s_record_conversion.h"
 
-#include <boost/make_shared.hpp>
 #include <srecord/input/filter/offset.h>
 #include <srecord/memory.h>
 #include <srecord/memory/walker/writer.h>
 #include <srecord/record.h>
-
 #include <unistd.h>
 
+#include <boost/make_shared.hpp>
 #include <cerrno>
-#include <cstdlib>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <memory>
@@ -44,12 +43,13 @@ std::string FormatOf(const std::string& path, const ConversionOptions& options) 
                           "content; name it with --input-format.");
 }
 
-void ReadImage(const std::string& path, const std::string& format,
-               const ConversionOptions& options, srecord::memory& image, LibraryErrors& errors) {
+void ReadImage(const std::string& path, const std::string& format, const ConversionOptions& options,
+               srecord::memory& image, LibraryErrors& errors) {
     if (format == "elf") return LoadElfImage(path, image);
     if (format == "binary" && !options.address)
-        throw ConversionError("A raw binary image has no addresses: say where it starts with "
-                              "--address ADDR.");
+        throw ConversionError(
+            "A raw binary image has no addresses: say where it starts with "
+            "--address ADDR.");
     srecord::input::pointer input = OpenReader(format, path);
     input->set_quit(errors);
     if (options.address && *options.address != 0)
@@ -91,14 +91,14 @@ std::unique_ptr<std::FILE, FileClose> OpenOutput(const std::string& outputPath) 
     if (outputPath == "-") return std::unique_ptr<std::FILE, FileClose>(stdout);
     std::unique_ptr<std::FILE, FileClose> file(std::fopen(outputPath.c_str(), "wb"));
     if (!file)
-        throw ConversionError("\"" + outputPath + "\" cannot be written: " +
-                              std::strerror(errno) + ".");
+        throw ConversionError("\"" + outputPath + "\" cannot be written: " + std::strerror(errno) +
+                              ".");
     return file;
 }
 
 // Returns the data bytes written.
 std::uint64_t WriteSRecords(const srecord::memory& image, const ConversionOptions& options,
-                   const std::string& outputPath) {
+                            const std::string& outputPath) {
     const auto file = OpenOutput(outputPath);
     const auto writer = boost::make_shared<MotorolaWriter>(
         file.get(), options.addressWidth.value_or(2), options.recordSize);
@@ -127,7 +127,11 @@ std::optional<std::string> FormatByContent(const std::string& path) {
     file.read(head, sizeof head);
     const std::streamsize got = file.gcount();
     if (got >= 1 && head[0] == ':') return "intel";
-    if (got == 4 && std::memcmp(head, "\x7F" "ELF", 4) == 0) return "elf";
+    if (got == 4 && std::memcmp(head,
+                                "\x7F"
+                                "ELF",
+                                4) == 0)
+        return "elf";
     return std::nullopt;
 }
 

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include <gtest/gtest.h>
-#include <nlohmann/json.hpp>
 
 #include <cstdint>
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
 #include <vector>
@@ -64,8 +64,7 @@ Made MakeInput(const TempDir& dir, Input input, const std::string& format) {
         case Input::SmallImageAs: {
             const std::string binary = dir.File("program.bin");
             Check(RunTool({"objcopy", "-O", "binary", kProgram, binary}), "objcopy -O binary");
-            const std::string small =
-                dir.Write("small.bin", ReadAll(binary).substr(0, 4096));
+            const std::string small = dir.Write("small.bin", ReadAll(binary).substr(0, 4096));
             const std::string path = dir.File("small." + format);
             Check(RunTool({"srec_cat", small, "-binary", "-o", path, "-" + format}),
                   "srec_cat -o -" + format);
@@ -128,38 +127,52 @@ INSTANTIATE_TEST_SUITE_P(
     Table, ConversionJudgedBySrecCat,
     ::testing::Values(
         JudgedCase{"IntelHexByContent", Input::IntelHexOfProgram, "", {}, {}, {}},
-        JudgedCase{"IntelHexSixteenBytesThreeAddressBytes", Input::IntelHexOfProgram, "intel",
+        JudgedCase{"IntelHexSixteenBytesThreeAddressBytes",
+                   Input::IntelHexOfProgram,
+                   "intel",
                    With([](ConversionOptions& o) {
                        o.recordSize = 16;
                        o.addressWidth = 3;
                    }),
                    {},
                    {"-address-length", "3"}},
-        JudgedCase{"IntelHexFourAddressBytesAndAStartAddress", Input::IntelHexOfProgram, "",
+        JudgedCase{"IntelHexFourAddressBytesAndAStartAddress",
+                   Input::IntelHexOfProgram,
+                   "",
                    With([](ConversionOptions& o) {
                        o.addressWidth = 4;
                        o.start = 0x1234;
                    }),
                    {},
                    {"-address-length", "4", "-execution-start-address", "0x1234"}},
-        JudgedCase{"IntelHexWithAHeaderOfItsOwn", Input::IntelHexOfProgram, "",
-                   With([](ConversionOptions& o) { o.header = "board rev B"; }), {}, {}},
-        JudgedCase{"IntelHexWithItsGapsFilled", Input::IntelHexOfProgram, "",
+        JudgedCase{"IntelHexWithAHeaderOfItsOwn",
+                   Input::IntelHexOfProgram,
+                   "",
+                   With([](ConversionOptions& o) { o.header = "board rev B"; }),
+                   {},
+                   {}},
+        JudgedCase{"IntelHexWithItsGapsFilled",
+                   Input::IntelHexOfProgram,
+                   "",
                    With([](ConversionOptions& o) { o.fill = 0xFF; }),
                    {"-fill", "0xFF", "-over"},
                    {}},
-        JudgedCase{"BinaryAt8000", Input::BinaryOfProgram, "binary",
+        JudgedCase{"BinaryAt8000",
+                   Input::BinaryOfProgram,
+                   "binary",
                    With([](ConversionOptions& o) { o.address = 0x8000; }),
                    {"-offset", "0x8000"},
                    {}},
-        JudgedCase{"BinaryAbove16MiBTakesFourAddressBytes", Input::BinaryOfProgram, "binary",
+        JudgedCase{"BinaryAbove16MiBTakesFourAddressBytes",
+                   Input::BinaryOfProgram,
+                   "binary",
                    With([](ConversionOptions& o) { o.address = 0x1000000; }),
                    {"-offset", "0x1000000"},
                    {}},
         JudgedCase{"ElfSegmentsAtTheirPhysicalAddresses", Input::TwoSegmentElf, "", {}, {}, {}},
         JudgedCase{"Tektronix", Input::SmallImageAs, "tektronix", {}, {}, {}},
-        JudgedCase{"TexasInstrumentsText", Input::SmallImageAs, "texas_instruments_text", {}, {},
-                   {}},
+        JudgedCase{
+            "TexasInstrumentsText", Input::SmallImageAs, "texas_instruments_text", {}, {}, {}},
         JudgedCase{"AsciiHex", Input::SmallImageAs, "ascii-hex", {}, {}, {}},
         JudgedCase{"MosTechnologies", Input::SmallImageAs, "MOS_Technologies", {}, {}, {}}),
     [](const ::testing::TestParamInfo<JudgedCase>& info) { return std::string(info.param.name); });
@@ -246,15 +259,26 @@ INSTANTIATE_TEST_SUITE_P(
     Kinds, ConversionFailure,
     ::testing::Values(
         FailureCase{"TwoValuesForOneAddress", kClash, {}, 3, "multiple 0x00000002 values"},
-        FailureCase{"ATooNarrowAddressWidth", kAbove64KiB, {"--address-width", "2"}, 3,
+        FailureCase{"ATooNarrowAddressWidth",
+                    kAbove64KiB,
+                    {"--address-width", "2"},
+                    3,
                     "which 2 address bytes cannot hold"},
-        FailureCase{"NotTheFormatNamed", "S00600004844521B\n", {"--input-format", "intel"}, 3,
+        FailureCase{"NotTheFormatNamed",
+                    "S00600004844521B\n",
+                    {"--input-format", "intel"},
+                    3,
                     "cannot be converted"},
-        FailureCase{"BinaryWithoutAnAddress", "\x01\x02", {"--input-format", "binary"}, 2,
+        FailureCase{"BinaryWithoutAnAddress",
+                    "\x01\x02",
+                    {"--input-format", "binary"},
+                    2,
                     "needs --address"},
-        FailureCase{"AnUnknownFormat", kClash, {"--input-format", "punched-tape"}, 2,
-                    "is none of"},
-        FailureCase{"ConversionOptionsForSRecords", "S00600004844521B\n", {"--fill", "0xFF"}, 3,
+        FailureCase{"AnUnknownFormat", kClash, {"--input-format", "punched-tape"}, 2, "is none of"},
+        FailureCase{"ConversionOptionsForSRecords",
+                    "S00600004844521B\n",
+                    {"--fill", "0xFF"},
+                    3,
                     "conversion options do not apply"}),
     [](const ::testing::TestParamInfo<FailureCase>& info) { return std::string(info.param.name); });
 
