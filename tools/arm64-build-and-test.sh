@@ -13,10 +13,12 @@ cmake -S . -B build-arm64 -DCMAKE_TOOLCHAIN_FILE=cmake/aarch64-linux-gnu.cmake \
   >/dev/null
 cmake --build build-arm64 -j "$jobs"
 
-# QEMU 7.2's user mode has no TCGETS2/TCSETS2, through which serial lines get any speed, so
-# the tests that open a serial line with its settings cannot run under it; they run natively
-# in build/ on every architecture that has the call.
-not_under_qemu='^(posix\.SerialSettingsTest\.|send\.DeviceOptions\.ASerialLineRunsAtTheSpeed|send\.Signals/Interrupt\.)'
+# QEMU 7.2's user mode has neither TCGETS2/TCSETS2, through which serial lines get any speed,
+# nor the modem-line calls (TIOCMGET answers "not implemented" where a pseudo-terminal says it
+# has no such lines), so the tests that give a serial line its settings or ask for its
+# control lines cannot run under it; they run natively in build/ on every architecture that
+# has the calls.
+not_under_qemu='^(posix\.SerialSettingsTest\.|send\.DeviceOptions\.ASerialLineRunsAtTheSpeed|send\.Signals/Interrupt\.|send\.BenchControl\.ControlLinesAPseudoTerminalLacks)'
 ctest --test-dir build-arm64 --output-on-failure -j "$jobs" --timeout 300 \
   -E "$not_under_qemu" "$@"
 

@@ -160,7 +160,8 @@ TEST_F(BenchControl, TargetsOnOneHostShowTheirPortsInEveryLine) {
 TEST_F(BenchControl, StandardOutputWhoseReaderGoesEndsQuietlyAndFails) {
     const std::string big = dir_.Write("big.hex", testing_support::SRecordFile(20'000));
     const std::string script = dir_.Write(
-        "pipe.sh", std::string("'") + BRINDLECAST_SEND_EXECUTABLE + "' -o - '" + big + "' 2>'" +
+        "pipe.sh", std::string(BRINDLECAST_TEST_EMULATOR) + " '" + BRINDLECAST_SEND_EXECUTABLE +
+                       "' -o - '" + big + "' 2>'" +
                        dir_.File("err") + "' | head -c 10 >/dev/null\nexit ${PIPESTATUS[0]}\n");
     const int status = std::system(("bash '" + script + "'").c_str());
     ASSERT_TRUE(WIFEXITED(status));
