@@ -24,4 +24,8 @@ fi
 wine_run=(tools/wine-run --prefix build-windows/wine-prefix)
 trap '"${wine_run[@]}" --stop-server' EXIT
 "${wine_run[@]}" --start-server
-ctest --test-dir build-windows --output-on-failure -j "$jobs" --timeout 300 "$@"
+# A case fails now and then under Wine with no output at all, once the Linux steps load the
+# machine (seen once in a quarter of a thousand cases, not reproduced alone): until that is
+# found, a failed case is run once more, and CTest's output still shows the failure.
+ctest --test-dir build-windows --output-on-failure -j "$jobs" --timeout 300 \
+  --repeat until-pass:2 "$@"
