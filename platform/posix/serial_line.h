@@ -63,7 +63,6 @@ class SerialLine {
 
     void TakeExclusiveUse();
     void ReleaseExclusiveUse() noexcept;
-    void ApplySpeed(unsigned bitsPerSecond);
     FileError Refused(int error, const std::string& what) const;
     void CheckTaken(const termios& asked, const SerialSettings& wanted) const;
     void WaitForEmptyQueue(int pending, const WaitLimits& limits);

@@ -18,7 +18,6 @@ namespace platform {
 
 Dialog::Dialog(int templateId, Dialog* parent)
     : templateId_(templateId),
-      parent_(parent),
       impl_(std::make_unique<Impl>(*this, parent != nullptr ? &NativeWindow(*parent) : nullptr)) {}
 
 Dialog::~Dialog() {

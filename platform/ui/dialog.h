@@ -37,8 +37,6 @@ class Dialog : public CommandTarget {
     void EndDialog(int result);
 
     int TemplateId() const { return templateId_; }
-    // The parent given at construction, or null.
-    Dialog* Parent() const { return parent_; }
     // Null when the template gives the window no system menu, or before the window is built.
     WindowMenu* GetSystemMenu() const;
 
@@ -84,7 +82,6 @@ class Dialog : public CommandTarget {
 
   private:
     int templateId_;
-    Dialog* parent_;
     std::unique_ptr<Impl> impl_;
 };
 

@@ -19,8 +19,6 @@ class DialogItem {
     DialogItem(const DialogItem&) = delete;
     DialogItem& operator=(const DialogItem&) = delete;
 
-    bool IsBound() const { return impl_ != nullptr; }
-
     // Whether the control takes input; a disabled one is shown greyed.
     void Enable(bool enable);
     bool IsEnabled() const;

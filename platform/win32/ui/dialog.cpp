@@ -119,7 +119,7 @@ bool Dialog::Impl::OnMessage(HWND, UINT message, WPARAM wparam, LPARAM lparam, I
 }
 
 Dialog::Dialog(int templateId, Dialog* parent)
-    : templateId_(templateId), parent_(parent), impl_(std::make_unique<Impl>(*this)) {
+    : templateId_(templateId), impl_(std::make_unique<Impl>(*this)) {
     impl_->owner = parent != nullptr ? parent : DefaultOwner();
 }
 
