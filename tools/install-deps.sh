@@ -10,6 +10,9 @@ packages=(
   libgtest-dev libgmock-dev
   srecord binutils
   libudev-dev libre2-dev
+  # Conversion of other firmware formats: srecord's library (its headers need Boost's) and
+  # libelf.
+  libsrecord-dev libboost-dev libelf-dev
   # --publish, and the broker and judge its tests run.
   libmosquitto-dev mosquitto mosquitto-clients openssl
   dpkg-dev lintian
@@ -34,6 +37,7 @@ windows_packages=(
 arm64_packages=(
   crossbuild-essential-arm64 qemu-user-static
   libudev-dev:arm64 libssl-dev:arm64 libgtest-dev:arm64 libgmock-dev:arm64 libre2-dev:arm64
+  libsrecord-dev:arm64 libelf-dev:arm64 libmosquitto-dev:arm64
 )
 
 sudo_cmd=()
