@@ -101,7 +101,10 @@ TEST_F(LiveDisplay, OnATerminalTheLineIsRedrawnAtMostTenTimesASecond) {
     testing_support::SendProcess program({source_, device_.SlavePath() + ":"}, standardError.Get());
     const auto outcome = program.Wait(std::chrono::seconds(30));
     const double seconds = std::chrono::duration<double>(Clock::now() - started).count();
-    std::this_thread::sleep_for(milliseconds(100));
+    // The final line is the last the program wrote: once the reader has it, it has them all.
+    const auto deadline = Clock::now() + std::chrono::seconds(10);
+    while (screen.Text().find("  done, ") == std::string::npos && Clock::now() < deadline)
+        std::this_thread::sleep_for(milliseconds(2));
     screen.Stop();
     ASSERT_EQ(outcome.status, 0);
 
