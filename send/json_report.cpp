@@ -40,23 +40,29 @@ nlohmann::json CheckObject(const check::CheckReport& report) {
 }
 
 // A network target's bytes are what the device acknowledged; what was sent is beside them.
-nlohmann::json WithDelivery(nlohmann::json object, const TargetResult& result) {
-    if (!result.bytesSent) return object;
-    object["bytes_acknowledged"] = result.bytes;
-    object["bytes_sent"] = *result.bytesSent;
-    return object;
-}
-
 nlohmann::json InputObject(const std::optional<InputFacts>& input) {
     if (!input) return nullptr;
     return {{"format", input->format}, {"sha256", input->sha256}};
 }
 
-// What both kinds of a target's record say of how the transfer ended, beyond the message.
-void AddFailureFacts(nlohmann::json& record, const TargetResult& result) {
-    record["error_kind"] = OrNull(result.errorKind);
-    record["usb_serial"] = OrNull(result.usbSerial);
-    record["by_id"] = OrNull(result.byIdPath);
+// What both kinds of a target's record, --json's and --log's, say of how its transfer went.
+nlohmann::json OutcomeObject(const Target& target, const TargetResult& result) {
+    nlohmann::json record = {{"target", target.text},
+                             {"resolved", ResolvedObject(target)},
+                             {"bytes", result.bytes},
+                             {"seconds", result.seconds},
+                             {"result", result.Succeeded() ? "ok" : "error"},
+                             {"error", OrNull(result.error)},
+                             {"status", Code(result.status)},
+                             {"error_kind", OrNull(result.errorKind)},
+                             {"usb_serial", OrNull(result.usbSerial)},
+                             {"by_id", OrNull(result.byIdPath)}};
+    // A network target's bytes are what the device acknowledged, beside what was sent.
+    if (result.bytesSent) {
+        record["bytes_acknowledged"] = result.bytes;
+        record["bytes_sent"] = *result.bytesSent;
+    }
+    return record;
 }
 
 }  // namespace
@@ -94,18 +100,10 @@ nlohmann::json ResolvedObject(const Target& target) {
 
 nlohmann::json TargetObject(const Target& target, engine::FileKind kind,
                             const TargetResult& result) {
-    nlohmann::json record = WithDelivery({{"type", "target"},
-                                          {"target", target.text},
-                                          {"resolved", ResolvedObject(target)},
-                                          {"kind", KindName(kind)},
-                                          {"bytes", result.bytes},
-                                          {"lines", result.lines},
-                                          {"seconds", result.seconds},
-                                          {"result", result.Succeeded() ? "ok" : "error"},
-                                          {"error", OrNull(result.error)},
-                                          {"status", Code(result.status)}},
-                                         result);
-    AddFailureFacts(record, result);
+    nlohmann::json record = OutcomeObject(target, result);
+    record["type"] = "target";
+    record["kind"] = KindName(kind);
+    record["lines"] = result.lines;
     return record;
 }
 
@@ -132,21 +130,13 @@ nlohmann::json SummaryObject(const RunSummary& summary) {
 }
 
 nlohmann::json LogObject(const LogFacts& facts, const Target& target, const TargetResult& result) {
-    nlohmann::json record = WithDelivery({{"time", facts.time},
-                                          {"input", InputObject(facts.input)},
-                                          {"source", facts.sourcePath},
-                                          {"sha256", OrNull(facts.sha256)},
-                                          {"size", OrNull(facts.size)},
-                                          {"kind", KindName(facts.kind)},
-                                          {"target", target.text},
-                                          {"resolved", ResolvedObject(target)},
-                                          {"bytes", result.bytes},
-                                          {"seconds", result.seconds},
-                                          {"result", result.Succeeded() ? "ok" : "error"},
-                                          {"error", OrNull(result.error)},
-                                          {"status", Code(result.status)}},
-                                         result);
-    AddFailureFacts(record, result);
+    nlohmann::json record = OutcomeObject(target, result);
+    record["time"] = facts.time;
+    record["input"] = InputObject(facts.input);
+    record["source"] = facts.sourcePath;
+    record["sha256"] = OrNull(facts.sha256);
+    record["size"] = OrNull(facts.size);
+    record["kind"] = KindName(facts.kind);
     return record;
 }
 
